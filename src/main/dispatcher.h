@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "main/args.h"
+#include "main/host.h"
+#include "platform/desktop.h"
+
+namespace orvalis {
+
+enum class CommandKind { sync, async };
+
+// A command's body: it reads its arguments through `args` first and must return the
+// reader's failure before doing anything when `args.failed()`.
+using CommandHandler = std::function<Result<Json>(Host& host, ArgReader& args)>;
+
+struct CommandSpec {
+    std::string name;
+    CommandKind kind;
+    CommandHandler handler;
+};
+
+class Dispatcher {
+public:
+    void add(CommandSpec spec);
+    bool contains(std::string_view name) const;
+
+    // Not handled (false) when the name matches no command exactly; the bridge then
+    // answers "Command X not found". Synchronous commands are answered before this
+    // returns; asynchronous ones are handed to the worker pool.
+    bool dispatch(Host& host, platform::CommandCall call) const;
+
+private:
+    std::unordered_map<std::string, CommandSpec> m_commands;
+};
+
+std::string command_not_found_text(std::string_view name);
+
+// Runs one command body and answers its call, turning anything thrown into a failure text.
+void run_command(const CommandSpec& spec, Host& host, const platform::CommandCall& call);
+
+}  // namespace orvalis

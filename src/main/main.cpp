@@ -1,0 +1,83 @@
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "http/http_client.h"
+#include "main/app_commands.h"
+#include "main/app_config.h"
+#include "main/app_state.h"
+#include "main/command_line.h"
+#include "main/context.h"
+#include "main/dispatcher.h"
+#include "main/worker_pool.h"
+#include "platform/gtk/gtk_desktop.h"
+#include "platform/threads.h"
+
+using namespace orvalis;
+
+namespace {
+
+[[noreturn]] void die(const std::string& message) {
+    std::cerr << message << std::endl;
+    std::_Exit(1);
+}
+
+std::string app_dir_under(const char* base) {
+    return std::string(base) + "/" + std::string(config::app_id) + "/webview";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = scan_command_line(std::vector<std::string>(argv, argv + argc));
+
+    auto client = http::HttpClient::create({std::string(config::user_agent), std::chrono::seconds(20),
+                                            std::chrono::seconds(90), 10, {}});
+    if (!client) die("não foi possível criar o cliente HTTP: " + client.error());
+
+    platform::gtk::GtkDesktopOptions options;
+    options.app_id = std::string(config::app_id);
+    options.automation = line.automation;
+    options.web_data_dir = app_dir_under(g_get_user_state_dir());
+    options.web_cache_dir = app_dir_under(g_get_user_cache_dir());
+    platform::gtk::GtkDesktop desktop(options);
+
+    static AppState state(*client, line.minimized);
+    static WorkerPool workers(4);
+    static Host host{desktop, state, workers};
+    static Dispatcher dispatcher;
+    register_app_commands(dispatcher);
+
+    platform::DesktopHandlers handlers;
+    handlers.on_second_instance = [] { on_second_instance(host); };
+    handlers.on_window_event = [](std::string_view label, platform::WindowEvent event) {
+        return handle_window_event(host, label, event);
+    };
+    handlers.on_command = [](platform::CommandCall call) { return dispatcher.dispatch(host, std::move(call)); };
+
+    std::optional<Result<AppContext>> built;
+    const bool ran = platform::run_on_thread_with_stack(8u << 20, [&] { built.emplace(build_context(embedded_assets())); });
+    if (!ran) die("unable to create thread with 8MiB stack");
+    if (!built || !*built) {
+        die("the generated context failed during its creation" + (built ? ": " + built->error() : std::string()));
+    }
+    static AppContext context = std::move(built->value());
+    desktop.set_page_server([](std::string_view path) -> Result<platform::PageResource> {
+        auto served = context.assets.serve(path);
+        if (!served) return served.failure();
+        return platform::PageResource{std::move(served->body), std::move(served->content_type),
+                                      std::move(served->content_security_policy)};
+    });
+
+    if (Status toolkit = desktop.init_toolkit(); !toolkit) die("erro ao executar o orvalis: " + toolkit.error());
+
+    const int code = desktop.run(std::move(handlers), context.windows, {});
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Skip static destructors: worker threads may still be running.
+    std::_Exit(code);
+}

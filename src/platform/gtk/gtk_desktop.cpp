@@ -1,0 +1,676 @@
+#include "platform/gtk/gtk_desktop.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "platform/gtk/bridge_script.h"
+#include "platform/gtk/single_instance.h"
+
+namespace orvalis::platform::gtk {
+
+namespace {
+
+constexpr const char* scheme = "orvalis";
+constexpr const char* scheme_host = "app";
+constexpr const char* handler_name = "orvalis";
+
+// WebKit's own throttling of hidden pages; off so timers keep their rate when the
+// window is hidden, minimised or covered.
+constexpr const char* throttling_features[] = {
+    "HiddenPageDOMTimerThrottling",
+    "HiddenPageDOMTimerThrottlingAutoIncreases",
+    "HiddenPageCSSAnimationSuspension",
+    "PageVisibilityBasedProcessSuppression",
+    "DOMTimersThrottling",
+};
+
+bool is_own_uri(const char* uri) {
+    if (!uri) return false;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return false;
+    const char* parsed_scheme = g_uri_get_scheme(parsed);
+    const char* host = g_uri_get_host(parsed);
+    const bool own = parsed_scheme && host && g_ascii_strcasecmp(parsed_scheme, scheme) == 0 &&
+                     g_ascii_strcasecmp(host, scheme_host) == 0;
+    g_uri_unref(parsed);
+    return own;
+}
+
+std::string page_uri(const std::string& page) { return std::string(scheme) + "://" + scheme_host + "/" + page; }
+
+struct Press {
+    bool valid = false;
+    guint button = 0;
+    int x_root = 0;
+    int y_root = 0;
+    guint32 time = 0;
+};
+
+}  // namespace
+
+struct WindowRecord {
+    std::string label;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+    int width = 0;
+    int height = 0;
+    Press last_press;
+    GtkDesktop::Impl* owner = nullptr;
+};
+
+struct GtkDesktop::Impl {
+    GtkDesktop* self = nullptr;
+    GtkDesktopOptions options;
+    DesktopHandlers handlers;
+    GtkApplication* app = nullptr;
+    WebKitWebContext* context = nullptr;
+    std::unique_ptr<InstanceLock> instance_lock;
+    std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
+    std::vector<WindowSpec> initial_windows;
+    std::function<void()> on_started;
+    bool started = false;
+    std::atomic<bool> exiting{false};
+    int exit_code = 0;
+    std::thread::id main_thread;
+
+    bool on_main() const { return std::this_thread::get_id() == main_thread; }
+
+    // Runs `fn` on the main thread and waits for its result.
+    template <class F>
+    auto on_main_sync(F fn) -> decltype(fn()) {
+        if (on_main()) return fn();
+        auto task = std::make_shared<std::packaged_task<decltype(fn())()>>(std::move(fn));
+        auto future = task->get_future();
+        post([task] { (*task)(); });
+        return future.get();
+    }
+
+    void post(std::function<void()> task) {
+        auto* heap = new std::function<void()>(std::move(task));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    WindowRecord* find(std::string_view label) {
+        auto it = windows.find(label);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+
+    WebKitWebContext* ensure_context();
+    WebKitWebView* new_view(const WindowSpec& spec, WindowRecord* record);
+    Status create_window(const WindowSpec& spec);
+    void forget_window(WindowRecord* record);
+    void handle_message(WindowRecord* record, JSCValue* value, WebKitScriptMessageReply* reply);
+    Result<Json> window_operation(WindowRecord* record, const std::string& op, const Json& args);
+    void deliver(WindowRecord* record, std::string_view event, const Json& payload);
+    void start();
+    void exit(int code);
+};
+
+namespace {
+
+// Answers one bridge call; the answer is carried to the main thread and dropped when
+// the calling window is gone.
+class GtkCallReply final : public CallReply {
+public:
+    GtkCallReply(GtkDesktop::Impl* owner, std::shared_ptr<std::atomic<bool>> alive, JSCValue* value,
+                 WebKitScriptMessageReply* reply)
+        : m_owner(owner), m_alive(std::move(alive)), m_value(JSC_VALUE(g_object_ref(value))),
+          m_reply(webkit_script_message_reply_ref(reply)) {}
+
+    ~GtkCallReply() override {
+        if (!m_value) return;
+        JSCValue* value = std::exchange(m_value, nullptr);
+        WebKitScriptMessageReply* reply = std::exchange(m_reply, nullptr);
+        auto release = [value, reply] {
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(value);
+        };
+        if (m_owner->on_main()) {
+            release();
+        } else {
+            m_owner->post(release);
+        }
+    }
+
+protected:
+    void deliver_impl(bool ok, const Json& payload) override {
+        Json answer = {{"ok", ok}, {ok ? "value" : "error", payload}};
+        std::string text = to_script_json(answer);
+        JSCValue* value = std::exchange(m_value, nullptr);
+        WebKitScriptMessageReply* reply = std::exchange(m_reply, nullptr);
+        auto alive = m_alive;
+        auto send = [value, reply, alive, text = std::move(text)] {
+            if (alive->load()) {
+                JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+                webkit_script_message_reply_return_value(reply, result);
+                g_object_unref(result);
+            }
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(value);
+        };
+        if (m_owner->on_main()) {
+            send();
+        } else {
+            m_owner->post(std::move(send));
+        }
+    }
+
+private:
+    GtkDesktop::Impl* m_owner;
+    std::shared_ptr<std::atomic<bool>> m_alive;
+    JSCValue* m_value;
+    WebKitScriptMessageReply* m_reply;
+};
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* impl = static_cast<GtkDesktop::Impl*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!is_own_uri(uri)) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown origin");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    Result<PageResource> served = impl->options.serve(path ? path : "");
+    if (!served) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* body = new std::string(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+    if (served->content_security_policy) {
+        soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy->c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // The pages never leave the app's own origin; outside links go through open_link.
+        if (is_own_uri(uri)) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    record->owner->handle_message(record, value, reply);
+    return TRUE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    GtkDesktop::Impl* impl = record->owner;
+    if (impl->exiting) return FALSE;
+    if (!impl->handlers.on_window_event) return FALSE;
+    return impl->handlers.on_window_event(record->label, WindowEvent::close_requested) ? TRUE : FALSE;
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    record->owner->forget_window(record);
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (event->type == GDK_BUTTON_PRESS) {
+        record->last_press = {true, event->button, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                              event->time};
+    }
+    return FALSE;
+}
+
+void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (allocation->width == record->width && allocation->height == record->height) return;
+    const bool first = record->width == 0;
+    record->width = allocation->width;
+    record->height = allocation->height;
+    if (!first) record->owner->deliver(record, "__window-resized", Json{{"width", record->width}, {"height", record->height}});
+}
+
+void on_zoom_changed(WebKitWebView* view, GParamSpec*, gpointer) {
+    // Pages are never zoomed, whatever the keyboard or the wheel asks.
+    if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+    auto* impl = static_cast<GtkDesktop::Impl*>(data);
+    WindowRecord* main = impl->windows.empty() ? nullptr : impl->windows.begin()->second.get();
+    if (auto* record = impl->find("main")) main = record;
+    return main ? main->view : nullptr;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "orvalisapp");
+    webkit_application_info_set_version(info, 1, 2, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+void on_view_close(WebKitWebView* view, gpointer) {
+    // Only a WebDriver session closes views: the window goes with it.
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(toplevel)) gtk_widget_destroy(toplevel);
+}
+
+}  // namespace
+
+WebKitWebContext* GtkDesktop::Impl::ensure_context() {
+    if (context) return context;
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", options.web_data_dir.empty() ? nullptr : options.web_data_dir.c_str(),
+        "base-cache-directory", options.web_cache_dir.empty() ? nullptr : options.web_cache_dir.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_register_uri_scheme(context, scheme, on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    // Secure so crypto.subtle exists; CORS-enabled so module scripts with crossorigin load.
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    if (options.automation) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+    return context;
+}
+
+WebKitWebView* GtkDesktop::Impl::new_view(const WindowSpec& spec, WindowRecord* record) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string label_script =
+        "Object.defineProperty(window, '__orvalisLabel', {value: " + to_script_json(Json(spec.label)) + "});";
+    const char* allow[] = {"orvalis://app/*", nullptr};
+    for (const char* source : {label_script.c_str(), bridge_script}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + handler_name).c_str(),
+                     G_CALLBACK(on_script_message), record);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name, nullptr);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A developer switch: the inspector, and page console output on standard output.
+    const bool devtools = g_getenv("ORVALIS_DEVTOOLS") != nullptr;
+    webkit_settings_set_enable_developer_extras(settings, devtools);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, devtools);
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        for (const char* id : throttling_features) {
+            if (g_strcmp0(webkit_feature_get_identifier(feature), id) == 0) {
+                webkit_settings_set_feature_enabled(settings, feature, FALSE);
+            }
+        }
+    }
+    webkit_feature_list_unref(features);
+
+    const bool automated = options.automation && spec.label == "main";
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ensure_context(),
+                                              "user-content-manager", content, "settings", settings,
+                                              "is-controlled-by-automation", automated, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), record);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), record);
+    if (!spec.zoom_hotkeys) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+    if (automated) g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+    // Dropped files never reach the page.
+    if (!spec.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
+    return view;
+}
+
+Status GtkDesktop::Impl::create_window(const WindowSpec& spec) {
+    if (find(spec.label)) return fail("a window labelled " + spec.label + " already exists");
+    auto record = std::make_unique<WindowRecord>();
+    record->label = spec.label;
+    record->owner = this;
+    WindowRecord* raw = record.get();
+
+    GtkWidget* window = gtk_application_window_new(app);
+    raw->window = GTK_WINDOW(window);
+    gtk_window_set_title(raw->window, spec.title.c_str());
+    gtk_window_set_default_size(raw->window, spec.width, spec.height);
+    if (spec.min_width > 0 || spec.min_height > 0) {
+        GdkGeometry geometry{};
+        geometry.min_width = spec.min_width;
+        geometry.min_height = spec.min_height;
+        gtk_window_set_geometry_hints(raw->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(raw->window, spec.resizable);
+    gtk_window_set_keep_above(raw->window, spec.always_on_top);
+    gtk_window_set_skip_taskbar_hint(raw->window, spec.skip_taskbar);
+    if (spec.center) gtk_window_set_position(raw->window, GTK_WIN_POS_CENTER);
+    if (!spec.decorations) {
+        GdkScreen* screen = gtk_window_get_screen(raw->window);
+        if (spec.shadow && gdk_screen_is_composited(screen)) {
+            // An empty client-side title bar: no native frame, but the shadow and the
+            // resize edges that a compositor draws around client-side decorations.
+            GtkWidget* bar = gtk_event_box_new();
+            gtk_widget_set_size_request(bar, -1, 0);
+            gtk_window_set_titlebar(raw->window, bar);
+        } else {
+            gtk_window_set_decorated(raw->window, FALSE);
+        }
+    }
+
+    raw->view = new_view(spec, raw);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(raw->view));
+    gtk_widget_show(GTK_WIDGET(raw->view));
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), raw);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), raw);
+    g_signal_connect(raw->view, "size-allocate", G_CALLBACK(on_size_allocate), raw);
+
+    windows.emplace(spec.label, std::move(record));
+    webkit_web_view_load_uri(raw->view, page_uri(spec.page).c_str());
+    if (spec.visible) gtk_widget_show(window);
+    return {};
+}
+
+void GtkDesktop::Impl::forget_window(WindowRecord* record) {
+    record->alive->store(false);
+    auto it = windows.find(record->label);
+    if (it != windows.end() && it->second.get() == record) {
+        // Destroyed from its own signal: free the record once GTK is done with it.
+        auto owned = std::move(it->second);
+        windows.erase(it);
+        post([owned = std::shared_ptr<WindowRecord>(std::move(owned))] {});
+    }
+}
+
+void GtkDesktop::Impl::deliver(WindowRecord* record, std::string_view event, const Json& payload) {
+    const std::string script = "window.__orvalisDeliver && window.__orvalisDeliver(" +
+                               to_script_json(Json(std::string(event))) + ", " + to_script_json(payload) + ");";
+    webkit_web_view_evaluate_javascript(record->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
+void GtkDesktop::Impl::handle_message(WindowRecord* record, JSCValue* value, WebKitScriptMessageReply* reply) {
+    auto answer = std::make_shared<GtkCallReply>(this, record->alive, value, reply);
+    // Only the app's own pages may talk to the host.
+    if (!is_own_uri(webkit_web_view_get_uri(record->view))) {
+        answer->reject("origem não permitida");
+        return;
+    }
+    char* text = jsc_value_to_json(value, 0);
+    Json message = text ? Json::parse(text, nullptr, false) : Json();
+    g_free(text);
+    if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string()) {
+        answer->reject("mensagem inválida");
+        return;
+    }
+    const std::string kind = message["kind"];
+    if (kind == "invoke") {
+        const Json& cmd = message.value("cmd", Json());
+        if (!cmd.is_string()) {
+            answer->reject("mensagem inválida");
+            return;
+        }
+        CommandCall call{cmd.get<std::string>(), message.value("args", Json::object()), record->label, answer};
+        const std::string name = call.name;
+        if (!handlers.on_command || !handlers.on_command(std::move(call))) {
+            answer->reject("Command " + name + " not found");
+        }
+        return;
+    }
+    if (kind == "emit") {
+        const Json label = message.value("label", Json());
+        const Json event = message.value("event", Json());
+        if (!label.is_string() || !event.is_string()) {
+            answer->reject("mensagem inválida");
+            return;
+        }
+        if (WindowRecord* target = find(label.get<std::string>())) {
+            deliver(target, event.get<std::string>(), message.value("payload", Json()));
+        }
+        answer->resolve(nullptr);
+        return;
+    }
+    if (kind == "window") {
+        const Json op = message.value("op", Json());
+        if (!op.is_string()) {
+            answer->reject("mensagem inválida");
+            return;
+        }
+        Result<Json> result = window_operation(record, op.get<std::string>(), message.value("args", Json::array()));
+        if (result) {
+            answer->resolve(*result);
+        } else {
+            answer->reject(result.error());
+        }
+        return;
+    }
+    answer->reject("mensagem inválida");
+}
+
+Result<Json> GtkDesktop::Impl::window_operation(WindowRecord* record, const std::string& op, const Json& args) {
+    GtkWindow* window = record->window;
+    auto arg = [&](std::size_t i) -> const Json& {
+        static const Json none;
+        return args.is_array() && i < args.size() ? args[i] : none;
+    };
+    if (op == "minimize") {
+        gtk_window_iconify(window);
+    } else if (op == "toggleMaximize") {
+        if (gtk_window_is_maximized(window)) {
+            gtk_window_unmaximize(window);
+        } else {
+            gtk_window_maximize(window);
+        }
+    } else if (op == "close") {
+        gtk_window_close(window);
+    } else if (op == "hide") {
+        gtk_widget_hide(GTK_WIDGET(window));
+    } else if (op == "show") {
+        gtk_widget_show(GTK_WIDGET(window));
+    } else if (op == "setFocus") {
+        gtk_window_present(window);
+    } else if (op == "setSize") {
+        if (!arg(0).is_number() || !arg(1).is_number()) return fail("tamanho inválido");
+        gtk_window_resize(window, std::max(1, arg(0).get<int>()), std::max(1, arg(1).get<int>()));
+    } else if (op == "setAlwaysOnTop") {
+        gtk_window_set_keep_above(window, arg(0).is_boolean() && arg(0).get<bool>());
+    } else if (op == "isMaximized") {
+        return Json(static_cast<bool>(gtk_window_is_maximized(window)));
+    } else if (op == "startDragging") {
+        const Press& press = record->last_press;
+        if (press.valid) gtk_window_begin_move_drag(window, press.button, press.x_root, press.y_root, press.time);
+    } else {
+        return fail("operação de janela desconhecida: " + op);
+    }
+    return Json(nullptr);
+}
+
+void GtkDesktop::Impl::start() {
+    if (started) {
+        if (handlers.on_second_instance) handlers.on_second_instance();
+        return;
+    }
+    started = true;
+    g_application_hold(G_APPLICATION(app));
+    for (const WindowSpec& spec : initial_windows) {
+        if (Status created = create_window(spec); !created) g_printerr("%s\n", created.error().c_str());
+    }
+    if (instance_lock) {
+        instance_lock->listen([this] {
+            if (handlers.on_second_instance) handlers.on_second_instance();
+        });
+    }
+    if (on_started) on_started();
+}
+
+void GtkDesktop::Impl::exit(int code) {
+    post([this, code] {
+        if (exiting.exchange(true)) return;
+        exit_code = code;
+        std::vector<GtkWindow*> open;
+        for (auto& [label, record] : windows) open.push_back(record->window);
+        for (GtkWindow* window : open) gtk_widget_destroy(GTK_WIDGET(window));
+        g_application_quit(G_APPLICATION(app));
+    });
+}
+
+GtkDesktop::GtkDesktop(GtkDesktopOptions options) : m_impl(std::make_unique<Impl>()) {
+    m_impl->self = this;
+    m_impl->options = std::move(options);
+    m_impl->main_thread = std::this_thread::get_id();
+}
+
+GtkDesktop::~GtkDesktop() = default;
+
+void GtkDesktop::set_page_server(PageServer serve) { m_impl->options.serve = std::move(serve); }
+
+Status GtkDesktop::init_toolkit() {
+    if (!gtk_init_check(nullptr, nullptr)) return fail("não foi possível abrir o ecrã");
+    return {};
+}
+
+int GtkDesktop::run(DesktopHandlers handlers, std::vector<WindowSpec> windows, std::function<void()> on_started) {
+    Impl& impl = *m_impl;
+    impl.main_thread = std::this_thread::get_id();
+    impl.handlers = std::move(handlers);
+    impl.initial_windows = std::move(windows);
+    impl.on_started = std::move(on_started);
+
+    GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
+    if (impl.options.automation) {
+        flags = G_APPLICATION_NON_UNIQUE;
+    } else {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (bus) {
+            g_object_unref(bus);
+        } else {
+            // Without a session bus GApplication would silently run a second primary.
+            g_clear_error(&error);
+            if (InstanceLock::acquire(impl.options.app_id, impl.instance_lock) ==
+                InstanceLock::Outcome::handed_over) {
+                return 0;
+            }
+            flags = G_APPLICATION_NON_UNIQUE;
+        }
+    }
+
+    impl.app = gtk_application_new(impl.options.app_id.c_str(), flags);
+    g_signal_connect(impl.app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                         static_cast<Impl*>(data)->start();
+                     }),
+                     &impl);
+    // The program's own switches were read already; GApplication sees none of them.
+    char* argv0[] = {const_cast<char*>("orvalisapp"), nullptr};
+    const int status = g_application_run(G_APPLICATION(impl.app), 1, argv0);
+    return impl.exiting ? impl.exit_code : status;
+}
+
+Status GtkDesktop::create_window(const WindowSpec& spec) { return m_impl->create_window(spec); }
+
+bool GtkDesktop::has_window_impl(std::string_view label) {
+    return m_impl->on_main_sync([&] { return m_impl->find(label) != nullptr; });
+}
+
+bool GtkDesktop::is_window_visible_impl(std::string_view label) {
+    return m_impl->on_main_sync([&] {
+        WindowRecord* record = m_impl->find(label);
+        return record && gtk_widget_get_visible(GTK_WIDGET(record->window));
+    });
+}
+
+namespace {
+
+template <class F>
+Status with_window(GtkDesktop::Impl& impl, std::string_view label, F fn) {
+    return impl.on_main_sync([&]() -> Status {
+        WindowRecord* record = impl.find(label);
+        if (!record) return fail("window not found: " + std::string(label));
+        fn(record);
+        return {};
+    });
+}
+
+}  // namespace
+
+Status GtkDesktop::show_window_impl(std::string_view label) {
+    return with_window(*m_impl, label, [](WindowRecord* r) { gtk_widget_show(GTK_WIDGET(r->window)); });
+}
+
+Status GtkDesktop::hide_window_impl(std::string_view label) {
+    return with_window(*m_impl, label, [](WindowRecord* r) { gtk_widget_hide(GTK_WIDGET(r->window)); });
+}
+
+Status GtkDesktop::unminimize_window_impl(std::string_view label) {
+    return with_window(*m_impl, label, [](WindowRecord* r) { gtk_window_deiconify(r->window); });
+}
+
+Status GtkDesktop::focus_window_impl(std::string_view label) {
+    return with_window(*m_impl, label, [](WindowRecord* r) { gtk_window_present(r->window); });
+}
+
+Status GtkDesktop::emit_impl(std::string_view label, std::string_view event, const Json& payload) {
+    return with_window(*m_impl, label, [&](WindowRecord* r) { m_impl->deliver(r, event, payload); });
+}
+
+void GtkDesktop::post_to_main_impl(std::function<void()> task) { m_impl->post(std::move(task)); }
+
+void GtkDesktop::exit_app_impl(int code) { m_impl->exit(code); }
+
+Status GtkDesktop::open_uri_impl(const std::string& uri) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+        std::string text = error ? error->message : "falhou";
+        g_clear_error(&error);
+        return fail(text);
+    }
+    return {};
+}
+
+}  // namespace orvalis::platform::gtk

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/result.h"
+#include "platform/desktop.h"
+#include "platform/page_resource.h"
+#include "platform/window_spec.h"
+
+namespace orvalis::platform::gtk {
+
+struct GtkDesktopOptions {
+    std::string app_id;
+    // Non-unique, and the main view is the one WebKitWebDriver drives.
+    bool automation = false;
+    PageServer serve;
+    // Where the web views keep their own storage.
+    std::string web_data_dir;
+    std::string web_cache_dir;
+};
+
+// GTK 3 + WebKitGTK backend of the desktop: one GtkApplication, windows by label, web
+// views on the app's own scheme with the command bridge.
+class GtkDesktop final : public Desktop {
+public:
+    explicit GtkDesktop(GtkDesktopOptions options);
+    ~GtkDesktop() override;
+
+    void set_page_server(PageServer serve);
+
+    // False (with the reason) when no display can be opened.
+    Status init_toolkit();
+
+    // Runs the application until it exits and answers the exit code. A second start
+    // hands over to the running instance and answers 0 at once. `on_started` runs
+    // once on the main thread after the windows in `windows` exist.
+    int run(DesktopHandlers handlers, std::vector<WindowSpec> windows, std::function<void()> on_started);
+
+    // Main thread only.
+    Status create_window(const WindowSpec& spec);
+
+    struct Impl;
+
+protected:
+    bool has_window_impl(std::string_view label) override;
+    bool is_window_visible_impl(std::string_view label) override;
+    Status show_window_impl(std::string_view label) override;
+    Status hide_window_impl(std::string_view label) override;
+    Status unminimize_window_impl(std::string_view label) override;
+    Status focus_window_impl(std::string_view label) override;
+    Status emit_impl(std::string_view label, std::string_view event, const Json& payload) override;
+    void post_to_main_impl(std::function<void()> task) override;
+    void exit_app_impl(int code) override;
+    Status open_uri_impl(const std::string& uri) override;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace orvalis::platform::gtk

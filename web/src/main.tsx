@@ -1,0 +1,19 @@
+import { createRoot } from "react-dom/client";
+import "./styles/base.css";
+import "./styles/fonts.css";
+import { MainPage } from "./pages/MainPage";
+import { inApp, invokeCommand } from "./bridge/host";
+
+const root = createRoot(document.getElementById("root")!);
+root.render(<MainPage />);
+
+// The host shows the window once the first frame is drawn. A page in a window that
+// is still hidden draws no frames, so there the first render has to do.
+function afterFirstFrame(callback: () => void): void {
+  if (document.visibilityState === "hidden") setTimeout(callback, 0);
+  else requestAnimationFrame(() => callback());
+}
+
+afterFirstFrame(() => {
+  if (inApp) invokeCommand("app_ready").catch(() => undefined);
+});
