@@ -2,7 +2,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/base.css";
 import "./styles/fonts.css";
 import { MainPage } from "./pages/MainPage";
-import { inApp, invokeCommand } from "./bridge/host";
+import { hostCommands } from "./bridge/commands";
 
 const root = createRoot(document.getElementById("root")!);
 root.render(<MainPage />);
@@ -15,5 +15,5 @@ function afterFirstFrame(callback: () => void): void {
 }
 
 afterFirstFrame(() => {
-  if (inApp) invokeCommand("app_ready").catch(() => undefined);
+  hostCommands.appReady().catch(() => undefined);
 });

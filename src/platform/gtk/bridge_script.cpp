@@ -63,11 +63,21 @@ const char* const bridge_script = R"JS((() => {
   });
   Object.defineProperty(window, "orvalisHost", { value: host, enumerable: true });
 
-  // Elements marked as drag regions move the window; a double click toggles maximisation.
-  const inDragRegion = (event) =>
-    event.button === 0 && event.target instanceof Element && event.target.hasAttribute("data-drag-region");
+  // Elements marked as drag regions move the window and a double click toggles
+  // maximisation; controls inside a region keep their own clicks.
+  const interactive = "button, a, input, select, textarea, label, [contenteditable], [role='button']";
+  const inDragRegion = (event) => {
+    if (event.button !== 0 || !(event.target instanceof Element)) return false;
+    const region = event.target.closest("[data-drag-region]");
+    if (!region) return false;
+    const control = event.target.closest(interactive);
+    return !(control && region.contains(control));
+  };
   document.addEventListener("mousedown", (event) => {
-    if (inDragRegion(event) && event.detail === 1) hostWindow.startDragging().catch(() => undefined);
+    if (event.detail === 1 && inDragRegion(event)) {
+      event.preventDefault();
+      hostWindow.startDragging().catch(() => undefined);
+    }
   }, true);
   document.addEventListener("dblclick", (event) => {
     if (inDragRegion(event)) hostWindow.toggleMaximize().catch(() => undefined);

@@ -1,0 +1,174 @@
+// Drives the real program: WebKitWebDriver launches it with --automation, and the
+// tests talk to its pages through the W3C WebDriver protocol.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+export const BIN = process.env.ORVALIS_BIN;
+if (!BIN) throw new Error("ORVALIS_BIN must name the built program");
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+// Fresh data, config, state and cache folders for one run of the program.
+export function userDirs() {
+  const root = mkdtempSync(join(tmpdir(), "orvalis-e2e-"));
+  const env = {
+    HOME: root,
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_STATE_HOME: join(root, "state"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "run"),
+  };
+  spawnSync("mkdir", ["-p", ...Object.values(env)]);
+  spawnSync("chmod", ["700", env.XDG_RUNTIME_DIR]);
+  return { root, env: { ...process.env, ...env } };
+}
+
+export async function waitFor(check, { timeout = 10000, interval = 50, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// True when a viewable top-level window titled "orvalis" exists on the display.
+export function mainWindowVisible() {
+  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^orvalis$"], { encoding: "utf8" });
+  return out.status === 0 && out.stdout.trim() !== "";
+}
+
+export function processCount() {
+  const out = spawnSync("pgrep", ["-x", "orvalisapp"], { encoding: "utf8" });
+  return out.stdout.split("\n").filter(Boolean).length;
+}
+
+// A wrapper the driver launches in place of the program: it records the program's
+// exit code and the moment it ended, which the driver never reports.
+export function exitRecorder(root) {
+  const wrapper = join(root, "orvalisapp-recorded");
+  const record = join(root, "exit.json");
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n"${BIN}" "$@"\ncode=$?\necho "{\\"code\\": $code, \\"at\\": $(date +%s%3N)}" > "${record}"\nexit $code\n`,
+  );
+  chmodSync(wrapper, 0o755);
+  return {
+    wrapper,
+    read: () => (existsSync(record) ? JSON.parse(readFileSync(record, "utf8")) : null),
+  };
+}
+
+export class Driver {
+  static async start(env) {
+    const port = await freePort();
+    const child = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let log = "";
+    child.stderr.on("data", (chunk) => (log += chunk));
+    const driver = new Driver(port, child, () => log);
+    await waitFor(async () => {
+      try {
+        const res = await fetch(`http://127.0.0.1:${port}/status`);
+        return res.ok;
+      } catch {
+        return false;
+      }
+    }, { what: "WebKitWebDriver" });
+    return driver;
+  }
+
+  constructor(port, child, log) {
+    this.base = `http://127.0.0.1:${port}`;
+    this.child = child;
+    this.log = log;
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(this.base + path, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  async session({ args = [], binary = BIN } = {}) {
+    const value = await this.request("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } } },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  async stop() {
+    this.child.kill("SIGTERM");
+    await new Promise((resolve) => {
+      if (this.child.exitCode !== null) resolve();
+      else this.child.once("exit", resolve);
+    });
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  execute(script, args = []) {
+    return this.driver.request("POST", `/session/${this.id}/execute/sync`, { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return this.driver.request("POST", `/session/${this.id}/execute/async`, { script, args });
+  }
+
+  setScriptTimeout(ms) {
+    return this.driver.request("POST", `/session/${this.id}/timeouts`, { script: ms });
+  }
+
+  url() {
+    return this.driver.request("GET", `/session/${this.id}/url`);
+  }
+
+  // Calls a host command from the page and answers {ok, value} or {ok: false, error}.
+  invoke(cmd, args) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       window.orvalisHost.invoke(cmd, args).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: String(error) }));`,
+      [cmd, args ?? {}],
+    );
+  }
+
+  async waitForHost() {
+    await waitFor(() => this.execute("return typeof window.orvalisHost === 'object' && document.readyState === 'complete';"), {
+      what: "the page and its host bridge",
+    });
+  }
+
+  async close() {
+    try {
+      await this.driver.request("DELETE", `/session/${this.id}`);
+    } catch {
+      // The program may have ended already.
+    }
+  }
+}

@@ -1,0 +1,176 @@
+// The built pages on their own in Chromium, without the host: store documents
+// live in local storage and the clipboard falls back to the copy command.
+// Run with `node --test e2e/` from web/ after `vite build`.
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+
+const web = resolve(import.meta.dirname, "..");
+const dist = join(web, "dist");
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".woff": "font/woff",
+  ".woff2": "font/woff2",
+};
+
+let harnessDir;
+let server;
+let origin;
+let browser;
+
+function serve(roots) {
+  return createServer(async (req, res) => {
+    const url = new URL(req.url, "http://x");
+    const path = decodeURIComponent(url.pathname);
+    // ?clipboard=denied serves the page with the clipboard blocked by policy.
+    const policy = url.searchParams.get("clipboard") === "denied" ? { "permissions-policy": "clipboard-write=()" } : {};
+    for (const [prefix, dir] of roots) {
+      if (!path.startsWith(prefix)) continue;
+      let rel = path.slice(prefix.length);
+      if (rel === "" || rel.endsWith("/")) rel += "index.html";
+      const file = resolve(dir, normalize(rel));
+      if (!file.startsWith(dir)) break;
+      try {
+        const body = await readFile(file);
+        res.writeHead(200, { "content-type": types[extname(rel)] ?? "application/octet-stream", ...policy });
+        res.end(body);
+        return;
+      } catch {
+        break;
+      }
+    }
+    res.writeHead(404).end();
+  });
+}
+
+before(async () => {
+  harnessDir = await mkdtemp(join(tmpdir(), "orvalis-harness-"));
+  await build({
+    configFile: false,
+    root: join(web, "e2e", "harness"),
+    base: "/harness/",
+    logLevel: "warn",
+    build: { outDir: harnessDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  });
+  server = serve([
+    ["/harness/", harnessDir],
+    ["/", dist],
+  ]);
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((ok) => (server ? server.close(ok) : ok()));
+  if (harnessDir) await rm(harnessDir, { recursive: true, force: true });
+});
+
+async function openHarness(context, query = "") {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(`${origin}/harness/${query}`);
+  await page.waitForFunction(() => window.harness !== undefined);
+  return { page, errors };
+}
+
+describe("the built pages outside the application", () => {
+  it("load both pages without script errors", async () => {
+    const context = await browser.newContext();
+    for (const file of ["index.html", "reminder.html"]) {
+      const page = await context.newPage();
+      const errors = [];
+      page.on("pageerror", (e) => errors.push(e.message));
+      await page.goto(`${origin}/${file}`);
+      await page.waitForSelector("#root > *");
+      assert.deepEqual(errors, [], file);
+    }
+    await context.close();
+  });
+
+  it("keep a document written by the store across a reload, under orvalis: and its name", async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openHarness(context);
+    const first = await page.evaluate(async () => {
+      const h = window.harness;
+      await h.loadStores();
+      h.watchStores();
+      const before = localStorage.length;
+      h.patchSettings({ language: "en", hour12: true });
+      await h.flushSaves();
+      return { before, stored: localStorage.getItem("orvalis:settings.json") };
+    });
+    assert.equal(first.before, 0, "a first start writes nothing");
+    assert.equal(JSON.parse(first.stored).language, "en");
+
+    await page.reload();
+    await page.waitForFunction(() => window.harness !== undefined);
+    const settings = await page.evaluate(async () => {
+      await window.harness.loadStores();
+      return window.harness.state().settings;
+    });
+    assert.equal(settings.language, "en");
+    assert.equal(settings.hour12, true);
+    assert.deepEqual(
+      settings.sources.map((s) => s.id),
+      ["local", "hol-PT"],
+    );
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("write pending documents when the page is left within the debounce delay", async () => {
+    const context = await browser.newContext();
+    const { page } = await openHarness(context);
+    await page.evaluate(async () => {
+      await window.harness.loadStores();
+      window.harness.watchStores();
+      window.harness.patchSettings({ theme: "dark" });
+    });
+    await page.reload();
+    const stored = await page.evaluate(() => localStorage.getItem("orvalis:settings.json"));
+    assert.equal(JSON.parse(stored).theme, "dark");
+    await context.close();
+  });
+
+  it("copy text with the clipboard denied", async () => {
+    const context = await browser.newContext();
+    const { page } = await openHarness(context, "?clipboard=denied");
+    const outcome = await page.evaluate(async () => {
+      let copied = null;
+      document.addEventListener("copy", (e) => {
+        copied = e.target instanceof HTMLTextAreaElement ? e.target.value : null;
+      });
+      let refused = false;
+      await navigator.clipboard.writeText("probe").catch(() => (refused = true));
+      await window.harness.copyText("Sala 3, às 15h");
+      return { refused, copied, leftovers: document.querySelectorAll("textarea").length };
+    });
+    assert.equal(outcome.refused, true, "the clipboard interface refuses");
+    assert.equal(outcome.copied, "Sala 3, às 15h");
+    assert.equal(outcome.leftovers, 0);
+    await context.close();
+  });
+});

@@ -1,0 +1,420 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { flushHooks } from "./actions";
+import { createClientStore, initialClientState } from "./clientStore";
+import { holdGoogleSecret } from "./googleSecret";
+import { createPersistence, migrateGraphIds, reanchorEvents, rescueName } from "./persistence";
+import type { Event } from "./records";
+import { defaultSettings, mergeSettings, type Settings } from "./settings";
+
+/** The host's store documents, with reads and writes that can fail or be held back. */
+function documents(initial: Record<string, string> = {}) {
+  const files = new Map(Object.entries(initial));
+  const failRead = new Map<string, string>();
+  const failWrite = new Map<string, string>();
+  const writes: { name: string; content: string }[] = [];
+  let hold: (() => void)[] | null = null;
+  return {
+    files,
+    writes,
+    failRead,
+    failWrite,
+    /** Keeps every write from ending until `release` is called. */
+    holdWrites() {
+      hold = [];
+    },
+    release() {
+      const waiting = hold ?? [];
+      hold = null;
+      for (const go of waiting) go();
+    },
+    storeRead: vi.fn(async (name: string) => {
+      const failure = failRead.get(name);
+      if (failure !== undefined) throw failure;
+      return files.get(name) ?? null;
+    }),
+    storeWrite: vi.fn(async (name: string, content: string) => {
+      writes.push({ name, content });
+      if (hold) await new Promise<void>((resolve) => hold!.push(resolve));
+      const failure = failWrite.get(name);
+      if (failure !== undefined) throw failure;
+      files.set(name, content);
+    }),
+  };
+}
+
+function setup(initial: Record<string, string> = {}) {
+  const docs = documents(initial);
+  const store = createClientStore(initialClientState(0, true));
+  const pushToast = vi.fn();
+  const persistence = createPersistence(store, { storeRead: docs.storeRead, storeWrite: docs.storeWrite, pushToast });
+  return { docs, store, pushToast, ...persistence };
+}
+
+const event = (over: Partial<Event> = {}): Event => ({
+  id: "local:1",
+  uid: "local:1",
+  sourceId: "local",
+  title: "Evento",
+  start: 0,
+  end: 0,
+  allDay: false,
+  ...over,
+});
+
+const local = (y: number, m: number, d: number, h = 0) => new Date(y, m - 1, d, h).getTime();
+const microsoft = { id: "ms-1", kind: "microsoft" as const, name: "Trabalho", color: "#4F6BED", enabled: true };
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(2024, 4, 6, 10, 0, 0));
+  holdGoogleSecret("");
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  flushHooks.clear();
+  vi.restoreAllMocks();
+});
+
+describe("reanchorEvents", () => {
+  it.each([
+    ["takes the dates over the stored instants", { startDate: "2024-03-01", endDate: "2024-03-02", start: 5, end: 6 }, local(2024, 3, 1), local(2024, 3, 2)],
+    ["ends a day after the start without an end date", { startDate: "2024-10-26" }, local(2024, 10, 26), local(2024, 10, 27)],
+    ["moves an end not after the start to the next calendar day", { startDate: "2024-03-31", endDate: "2024-03-31" }, local(2024, 3, 31), local(2024, 4, 1)],
+    ["keeps a span of several days", { startDate: "2024-12-30", endDate: "2025-01-02" }, local(2024, 12, 30), local(2025, 1, 2)],
+  ])("%s", (_, fields, start, end) => {
+    const [result] = reanchorEvents([event({ allDay: true, ...fields })]);
+    expect(result).toMatchObject({ start, end });
+  });
+
+  it("leaves timed events and all-day events without dates as they are", () => {
+    const timed = event({ start: 10, end: 20, startDate: "2024-03-01" });
+    const undated = event({ allDay: true, start: 10, end: 20 });
+    const [a, b] = reanchorEvents([timed, undated]);
+    expect(a).toBe(timed);
+    expect(b).toBe(undated);
+  });
+});
+
+describe("migrateGraphIds", () => {
+  const settings = (over: Partial<Settings> = {}): Settings => mergeSettings({ sources: [defaultSettings.sources[0], microsoft], ...over });
+
+  it("moves four-part Microsoft ids to three parts; the value under the three-part key wins", () => {
+    const result = migrateGraphIds({
+      settings: settings({ eventProjects: { "ev:ms-1:a:b:1700000000000": "p1", "uid:ms-1:x": "p2", "ev:ms-1:c:d:99": "p3", "ev:ms-1:c:d": "p4" } }),
+      cache: {
+        "ms-1": [event({ id: "ms-1:a:b:1700000000000" }), event({ id: "ms-1:e:f" })],
+        "ics-1": [event({ id: "ics-1:a:1700000000000" })],
+      },
+      notes: { "ms-1:a:b:1700000000000": "velha", "ms-1:c:d:1": "perde", "ms-1:c:d": "ganha", "ms-1:g:h:x1": "fica" },
+      noteMeta: {},
+    });
+    expect(result.notes).toEqual({ "ms-1:a:b": "velha", "ms-1:c:d": "ganha", "ms-1:g:h:x1": "fica" });
+    expect(result.settings.eventProjects).toEqual({ "ev:ms-1:a:b": "p1", "uid:ms-1:x": "p2", "ev:ms-1:c:d": "p4" });
+    expect(result.cache["ms-1"]!.map((e) => e.id)).toEqual(["ms-1:a:b", "ms-1:e:f"]);
+    expect(result.cache["ics-1"]!.map((e) => e.id)).toEqual(["ics-1:a:1700000000000"]);
+  });
+
+  it("changes nothing without Microsoft sources", () => {
+    const parts = { settings: mergeSettings(undefined), cache: {}, notes: { "ms-1:a:b:1": "x" }, noteMeta: {} };
+    expect(migrateGraphIds(parts)).toBe(parts);
+  });
+});
+
+describe("rescueName", () => {
+  it("passes the store-name rule", () => {
+    const name = rescueName("events-cache.json", new Date(2024, 4, 6, 9, 5, 7).getTime());
+    expect(name).toBe("events-cache.damaged-20240506-090507.json");
+    expect(name).toMatch(/^[A-Za-z0-9._-]{1,64}$/);
+    expect(name).not.toContain("..");
+  });
+});
+
+describe("loadStores", () => {
+  it("on a first start gives the defaults, is loaded and writes nothing", async () => {
+    const { docs, store, loadStores, watchStores, pushToast } = setup();
+    await loadStores();
+    watchStores();
+    await vi.runAllTimersAsync();
+    const state = store.getState();
+    expect(state.loaded).toBe(true);
+    expect(state.settings).toEqual(defaultSettings);
+    expect(state.settings.eventProjects).not.toBe(defaultSettings.eventProjects);
+    expect(docs.storeRead).toHaveBeenCalledTimes(8);
+    expect(docs.writes).toEqual([]);
+    expect(pushToast).not.toHaveBeenCalled();
+  });
+
+  it("reads the documents in parallel and fills the store in one change", async () => {
+    const { docs, store, loadStores } = setup({
+      "settings.json": JSON.stringify({ language: "en", sources: [microsoft], google: { clientId: "c", clientSecret: "s" } }),
+      "events-cache.json": JSON.stringify({
+        "ms-1": [event({ id: "ms-1:a:b:123", sourceId: "ms-1" }), event({ id: "ms-1:x:y", allDay: true, startDate: "2024-03-01", endDate: "2024-03-02", start: 1, end: 2 })],
+      }),
+      "local-events.json": JSON.stringify([event({ allDay: true, startDate: "2024-05-10", start: 0, end: 0 })]),
+      "notes.json": JSON.stringify({ "ms-1:a:b:123": "nota" }),
+      "notes-meta.json": JSON.stringify({ "ms-1:a:b:123": { title: "T" } }),
+      "state.json": JSON.stringify({ sync: { "ms-1": { state: "syncing", lastSync: 5 }, "hol-PT": { state: "ok" } }, onboardingDismissed: true }),
+      "bookmarks.json": JSON.stringify([{ id: "b1" }]),
+      "shares.json": JSON.stringify([{ id: "s1" }]),
+    });
+    let started = 0;
+    docs.storeRead.mockImplementation(async (name) => {
+      started++;
+      await Promise.resolve();
+      expect(started).toBe(8);
+      return docs.files.get(name) ?? null;
+    });
+    const listener = vi.fn();
+    store.subscribe(listener);
+    await loadStores();
+    expect(listener).toHaveBeenCalledTimes(1);
+    const s = store.getState();
+    expect(s.settings.language).toBe("en");
+    expect(s.settings.sources.map((x) => x.id)).toEqual(["local", "ms-1"]);
+    expect(s.settings.google).toEqual({ clientId: "c" });
+    expect(s.eventsBySource["ms-1"]!.map((e) => e.id)).toEqual(["ms-1:a:b", "ms-1:x:y"]);
+    expect(s.eventsBySource["ms-1"]![1]).toMatchObject({ start: local(2024, 3, 1), end: local(2024, 3, 2) });
+    expect(s.localEvents[0]).toMatchObject({ start: local(2024, 5, 10), end: local(2024, 5, 11) });
+    expect(s.notes).toEqual({ "ms-1:a:b": "nota" });
+    expect(s.noteMeta).toEqual({ "ms-1:a:b": { title: "T" } });
+    expect(s.sync).toEqual({ "ms-1": { state: "idle", lastSync: 5 }, "hol-PT": { state: "ok" } });
+    expect(s).toMatchObject({ unread: {}, weather: null, clockWeather: {}, onboardingDismissed: true });
+    expect(s.bookmarks).toEqual([{ id: "b1" }]);
+    expect(s.shares).toEqual([{ id: "s1" }]);
+  });
+
+  it.each([["   "], [""], ["null"]])("takes a document holding %j as missing, without a notice", async (text) => {
+    const { docs, store, loadStores, pushToast } = setup({ "notes.json": text, "settings.json": text });
+    await loadStores();
+    expect(store.getState().notes).toEqual({});
+    expect(store.getState().settings).toEqual(defaultSettings);
+    expect(pushToast).not.toHaveBeenCalled();
+    expect(docs.writes).toEqual([]);
+  });
+
+  it.each([
+    ["text that does not parse", "settings.json", '{"language": "en",'],
+    ["a list where an object belongs", "notes.json", '["a"]'],
+    ["an object where a list belongs", "local-events.json", '{"a":1}'],
+  ])("saves %s once, unchanged, beside the document and then allows writes", async (_, file, text) => {
+    const { docs, store, loadStores, watchStores, pushToast } = setup({ [file]: text });
+    await loadStores();
+    const copy = rescueName(file);
+    expect(docs.writes).toEqual([{ name: copy, content: text }]);
+    expect(pushToast).toHaveBeenCalledTimes(1);
+    expect(pushToast.mock.calls[0]![0]).toContain(copy);
+    expect(pushToast.mock.calls[0]![1]).toBe("error");
+    expect(store.getState().loaded).toBe(true);
+    watchStores();
+    store.setState({ settings: { ...store.getState().settings, hour12: true }, notes: { a: "b" }, localEvents: [] });
+    await vi.runAllTimersAsync();
+    expect(docs.files.get(file)).not.toBe(text);
+  });
+
+  it("never writes a damaged document whose copy could not be saved", async () => {
+    const { docs, store, loadStores, watchStores, flushSaves, pushToast } = setup({ "notes.json": "{oops" });
+    docs.failWrite.set(rescueName("notes.json"), "Disco cheio");
+    await loadStores();
+    expect(pushToast.mock.calls[0]![0]).toContain("Disco cheio");
+    watchStores();
+    store.setState({ notes: { e1: "novo" } });
+    await vi.runAllTimersAsync();
+    await flushSaves();
+    expect(docs.files.get("notes.json")).toBe("{oops");
+    expect(docs.writes.filter((w) => w.name === "notes.json")).toEqual([]);
+  });
+
+  it("never writes a document whose read failed in this run, and says so", async () => {
+    const { docs, store, loadStores, watchStores, flushSaves, clearEventCache, pushToast } = setup({
+      "settings.json": '{"language":"en"}',
+      "events-cache.json": "{}",
+    });
+    docs.failRead.set("settings.json", "Acesso negado");
+    docs.failRead.set("events-cache.json", "Acesso negado");
+    await loadStores();
+    expect(store.getState().settings).toEqual(defaultSettings);
+    expect(pushToast).toHaveBeenCalledTimes(2);
+    expect(pushToast.mock.calls[0]![0]).toContain("settings.json");
+    expect(pushToast.mock.calls[0]![0]).toContain("Acesso negado");
+    watchStores();
+    store.setState({ settings: { ...store.getState().settings, hour12: true }, notes: { a: "b" } });
+    await vi.runAllTimersAsync();
+    await flushSaves();
+    await expect(clearEventCache()).rejects.toThrow("events-cache.json");
+    expect(docs.writes.map((w) => w.name)).toEqual(["notes.json"]);
+    expect(docs.files.get("settings.json")).toBe('{"language":"en"}');
+  });
+});
+
+describe("watchStores", () => {
+  async function loaded(initial: Record<string, string> = {}) {
+    const ctx = setup(initial);
+    await ctx.loadStores();
+    ctx.watchStores();
+    return ctx;
+  }
+
+  it("writes nothing for changes made before the store is loaded", async () => {
+    const { docs, store, watchStores } = setup();
+    watchStores();
+    store.setState({ notes: { a: "b" } });
+    await vi.runAllTimersAsync();
+    expect(docs.writes).toEqual([]);
+  });
+
+  it.each([
+    ["settings", (s: ReturnType<typeof setup>["store"]) => s.setState({ settings: { ...s.getState().settings, hour12: true } }), "settings.json", 400],
+    ["eventsBySource", (s: ReturnType<typeof setup>["store"]) => s.setState({ eventsBySource: { x: [] } }), "events-cache.json", 3000],
+    ["localEvents", (s: ReturnType<typeof setup>["store"]) => s.setState({ localEvents: [] }), "local-events.json", 300],
+    ["notes", (s: ReturnType<typeof setup>["store"]) => s.setState({ notes: {} }), "notes.json", 600],
+    ["noteMeta", (s: ReturnType<typeof setup>["store"]) => s.setState({ noteMeta: {} }), "notes-meta.json", 600],
+    ["bookmarks", (s: ReturnType<typeof setup>["store"]) => s.setState({ bookmarks: [] }), "bookmarks.json", 400],
+    ["shares", (s: ReturnType<typeof setup>["store"]) => s.setState({ shares: [] }), "shares.json", 400],
+    ["weather", (s: ReturnType<typeof setup>["store"]) => s.setState({ weather: null, clockWeather: {} }), "state.json", 2000],
+    ["onboardingDismissed", (s: ReturnType<typeof setup>["store"]) => s.setState({ onboardingDismissed: true }), "state.json", 2000],
+  ] as const)("a new %s writes %s after %i ms", async (_, change, file, delay) => {
+    const { docs, store } = await loaded();
+    change(store);
+    await vi.advanceTimersByTimeAsync(delay - 1);
+    expect(docs.writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(docs.writes.map((w) => w.name)).toEqual([file]);
+  });
+
+  it("compares by identity: an equal copy still writes, an unpersisted change does not", async () => {
+    const { docs, store } = await loaded();
+    store.setState({ page: "notes", toasts: [], now: 5 });
+    await vi.runAllTimersAsync();
+    expect(docs.writes).toEqual([]);
+    store.setState({ notes: { ...store.getState().notes } });
+    await vi.runAllTimersAsync();
+    expect(docs.writes.map((w) => w.name)).toEqual(["notes.json"]);
+  });
+
+  it("postpones the write on every change and sends the content of the moment it runs", async () => {
+    const { docs, store } = await loaded();
+    store.setState({ notes: { a: "1" } });
+    await vi.advanceTimersByTimeAsync(500);
+    store.setState({ notes: { a: "12" } });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(docs.writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(docs.writes).toEqual([{ name: "notes.json", content: '{"a":"12"}' }]);
+  });
+
+  it("builds state.json from its five fields at write time", async () => {
+    const { docs, store } = await loaded();
+    store.setState({ sync: { local: { state: "ok" } } });
+    store.setState({ onboardingDismissed: true, page: "settings" });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(docs.writes).toHaveLength(1);
+    expect(JSON.parse(docs.writes[0]!.content)).toEqual({
+      sync: { local: { state: "ok" } },
+      unread: {},
+      weather: null,
+      clockWeather: {},
+      onboardingDismissed: true,
+    });
+  });
+
+  it("never writes the Google client secret into settings.json", async () => {
+    const { docs, store } = await loaded({ "settings.json": '{"google":{"clientId":"c","clientSecret":"s"}}' });
+    store.setState({ settings: { ...store.getState().settings, hour12: true } });
+    await vi.runAllTimersAsync();
+    expect(docs.files.get("settings.json")).not.toContain("clientSecret");
+  });
+
+  it("starts a write only after the previous write of the document has ended, with the newest content", async () => {
+    const { docs, store, flushSaves } = await loaded();
+    docs.holdWrites();
+    store.setState({ notes: { a: "1" } });
+    await vi.advanceTimersByTimeAsync(600);
+    expect(docs.writes.map((w) => w.content)).toEqual(['{"a":"1"}']);
+    store.setState({ notes: { a: "2" } });
+    const flushed = flushSaves();
+    store.setState({ notes: { a: "3" } });
+    const flushedAgain = flushSaves();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(docs.writes.map((w) => w.content)).toEqual(['{"a":"1"}']);
+    docs.release();
+    await flushed;
+    await flushedAgain;
+    expect(docs.writes.map((w) => w.content)).toEqual(['{"a":"1"}', '{"a":"3"}']);
+    expect(docs.files.get("notes.json")).toBe('{"a":"3"}');
+  });
+
+  it("shows a failed write once until a write of that document succeeds again", async () => {
+    const { docs, store, pushToast } = await loaded();
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    docs.failWrite.set("notes.json", "Disco cheio");
+    for (const text of ["1", "2"]) {
+      store.setState({ notes: { a: text } });
+      await vi.runAllTimersAsync();
+    }
+    expect(pushToast).toHaveBeenCalledTimes(1);
+    expect(pushToast.mock.calls[0]).toEqual([expect.stringContaining("notes.json"), "error"]);
+    expect(consoleError).toHaveBeenCalledWith("save failed", "notes.json", "Disco cheio");
+    docs.failWrite.delete("notes.json");
+    store.setState({ notes: { a: "3" } });
+    await vi.runAllTimersAsync();
+    docs.failWrite.set("notes.json", "Disco cheio");
+    store.setState({ notes: { a: "4" } });
+    await vi.runAllTimersAsync();
+    expect(pushToast).toHaveBeenCalledTimes(2);
+    expect(store.getState().notes).toEqual({ a: "4" });
+  });
+});
+
+describe("flushSaves", () => {
+  it("runs the flush hooks, then writes every pending document at once", async () => {
+    const { docs, store, loadStores, watchStores, flushSaves } = setup();
+    await loadStores();
+    watchStores();
+    flushHooks.add(() => {
+      throw new Error("editor gone");
+    });
+    flushHooks.add(() => store.setState({ notes: { e1: "escrito à pressa" } }));
+    store.setState({ bookmarks: [{ id: "b1" }] });
+    await flushSaves();
+    expect(docs.writes.map((w) => w.name).sort()).toEqual(["bookmarks.json", "notes.json"]);
+    expect(docs.files.get("notes.json")).toBe('{"e1":"escrito à pressa"}');
+    await vi.runAllTimersAsync();
+    expect(docs.writes).toHaveLength(2);
+  });
+
+  it("ignores failed writes", async () => {
+    const { docs, store, loadStores, watchStores, flushSaves } = setup();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await loadStores();
+    watchStores();
+    docs.failWrite.set("shares.json", "x");
+    store.setState({ shares: [] });
+    await expect(flushSaves()).resolves.toBeUndefined();
+  });
+});
+
+describe("clearEventCache", () => {
+  it("empties the cache, the sync state and the unread counts and writes {} at once", async () => {
+    const { docs, store, loadStores, watchStores, clearEventCache } = setup({
+      "events-cache.json": '{"g-1":[]}',
+      "state.json": '{"sync":{"g-1":{"state":"ok"}},"unread":{"g-1":[]}}',
+    });
+    await loadStores();
+    watchStores();
+    await clearEventCache();
+    expect(docs.writes[0]).toEqual({ name: "events-cache.json", content: "{}" });
+    expect(store.getState()).toMatchObject({ eventsBySource: {}, sync: {}, unread: {} });
+    await vi.runAllTimersAsync();
+    expect(docs.writes.map((w) => w.name).sort()).toEqual(["events-cache.json", "events-cache.json", "state.json"]);
+  });
+
+  it("passes a failure of its write to the caller", async () => {
+    const { docs, loadStores, clearEventCache, pushToast } = setup();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await loadStores();
+    docs.failWrite.set("events-cache.json", "Disco cheio");
+    await expect(clearEventCache()).rejects.toBe("Disco cheio");
+    expect(pushToast).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,372 @@
+// Loading the store documents into the client store and writing them back.
+//
+// Each document is written by a per-file trailing debounce. Writes of one
+// document never overlap: a write requested while another is running waits
+// for it and then sends the newest content, so an older write cannot land
+// after a newer one. A document that could not be read, or that was damaged
+// and could not be rescued, is never written during this run.
+import { hostCommands } from "../bridge/commands";
+import { failureText } from "../bridge/host";
+import { addDays, parseDateKey } from "../i18n/dates";
+import { translate } from "../i18n/translate";
+import { flushHooks, pushToast as pushClientToast } from "./actions";
+import { clientStore, type ClientStore, type ClientStoreApi } from "./clientStore";
+import type { Event, NoteMeta, SourceSync, StateDocument } from "./records";
+import { mergeSettings, type Settings } from "./settings";
+
+export const storeFiles = {
+  settings: "settings.json",
+  cache: "events-cache.json",
+  local: "local-events.json",
+  notes: "notes.json",
+  noteMeta: "notes-meta.json",
+  bookmarks: "bookmarks.json",
+  shares: "shares.json",
+  meta: "state.json",
+} as const;
+
+export type StoreRole = keyof typeof storeFiles;
+export type StoreFile = (typeof storeFiles)[StoreRole];
+
+/** Debounce delay of each document, and the store parts whose change rewrites it. */
+const persisted: Record<StoreRole, { delay: number; parts: readonly (keyof ClientStore)[] }> = {
+  settings: { delay: 400, parts: ["settings"] },
+  cache: { delay: 3000, parts: ["eventsBySource"] },
+  local: { delay: 300, parts: ["localEvents"] },
+  notes: { delay: 600, parts: ["notes"] },
+  noteMeta: { delay: 600, parts: ["noteMeta"] },
+  bookmarks: { delay: 400, parts: ["bookmarks"] },
+  shares: { delay: 400, parts: ["shares"] },
+  meta: { delay: 2000, parts: ["sync", "unread", "weather", "clockWeather", "onboardingDismissed"] },
+};
+
+export const saveDelays: Readonly<Record<StoreRole, number>> = Object.fromEntries(
+  Object.entries(persisted).map(([role, { delay }]) => [role, delay]),
+) as Record<StoreRole, number>;
+
+type ContentFn = () => unknown;
+
+export interface PersistenceDeps {
+  storeRead: (name: string) => Promise<string | null>;
+  storeWrite: (name: string, content: string) => Promise<void>;
+  pushToast: (text: string, kind?: "info" | "error") => unknown;
+}
+
+// ---------------------------------------------------------------------------
+// Pure steps of the load
+
+/** All-day events back on their dates in the current zone (it may have changed since they were stored). */
+export function reanchorEvents(events: readonly Event[]): Event[] {
+  return events.map((event) => {
+    if (!event || !event.allDay || typeof event.startDate !== "string") return event;
+    const start = parseDateKey(event.startDate);
+    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : addDays(start, 1);
+    // By calendar day: the next local midnight, not 24 hours later.
+    if (!(end > start)) end = addDays(start, 1);
+    return { ...event, start, end };
+  });
+}
+
+export interface GraphIdParts {
+  settings: Settings;
+  cache: Record<string, Event[]>;
+  notes: Record<string, string>;
+  noteMeta: Record<string, NoteMeta>;
+}
+
+/** Moves values to fixed keys; a value already under the fixed key wins. */
+function fixKeys<V>(map: Record<string, V>, fix: (key: string) => string): Record<string, V> {
+  const result: Record<string, V> = { ...map };
+  for (const [key, value] of Object.entries(map)) {
+    const fixed = fix(key);
+    if (fixed === key) continue;
+    if (!Object.hasOwn(result, fixed)) result[fixed] = value;
+    delete result[key];
+  }
+  return result;
+}
+
+/**
+ * Microsoft event ids once carried a fourth, numeric part (a start time).
+ * Notes, note metadata, single-event project assignments and cached events
+ * move to the three-part ids. Only the loaded copy changes.
+ */
+export function migrateGraphIds(parts: GraphIdParts): GraphIdParts {
+  const msSources = parts.settings.sources.filter((s) => s.kind === "microsoft").map((s) => s.id);
+  if (msSources.length === 0) return parts;
+
+  const fixId = (id: string): string => {
+    const source = msSources.find((s) => id.startsWith(`${s}:`));
+    if (source === undefined) return id;
+    const rest = id.slice(source.length + 1).split(":");
+    if (rest.length === 3 && /^\d+$/.test(rest[2]!)) return `${source}:${rest[0]}:${rest[1]}`;
+    return id;
+  };
+  const fixProjectKey = (key: string) => (key.startsWith("ev:") ? `ev:${fixId(key.slice(3))}` : key);
+
+  const cache = { ...parts.cache };
+  for (const source of msSources) {
+    const list = cache[source];
+    if (Array.isArray(list)) cache[source] = list.map((e) => (fixId(e.id) === e.id ? e : { ...e, id: fixId(e.id) }));
+  }
+  return {
+    settings: { ...parts.settings, eventProjects: fixKeys(parts.settings.eventProjects, fixProjectKey) },
+    cache,
+    notes: fixKeys(parts.notes, fixId),
+    noteMeta: fixKeys(parts.noteMeta, fixId),
+  };
+}
+
+// ---------------------------------------------------------------------------
+
+type Shape = "object" | "list";
+const loadOrder: readonly { role: StoreRole; shape: Shape }[] = [
+  { role: "settings", shape: "object" },
+  { role: "cache", shape: "object" },
+  { role: "local", shape: "list" },
+  { role: "notes", shape: "object" },
+  { role: "meta", shape: "object" },
+  { role: "noteMeta", shape: "object" },
+  { role: "bookmarks", shape: "list" },
+  { role: "shares", shape: "list" },
+];
+
+function hasShape(value: unknown, shape: Shape): boolean {
+  return shape === "list" ? Array.isArray(value) : typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function pad2(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+/** A name the store-name rule allows, beside the document, for a damaged copy. */
+export function rescueName(file: string, now: number = Date.now()): string {
+  const d = new Date(now);
+  const stamp = `${d.getFullYear()}${pad2(d.getMonth() + 1)}${pad2(d.getDate())}-${pad2(d.getHours())}${pad2(d.getMinutes())}${pad2(d.getSeconds())}`;
+  return file.replace(/\.json$/, "") + `.damaged-${stamp}.json`;
+}
+
+interface Lane {
+  /** Settles when the last write started for the document has ended. */
+  tail: Promise<void>;
+  /** The write waiting for `tail`, which will send `latest`. */
+  next: Promise<void> | null;
+  latest: ContentFn;
+  report: boolean;
+}
+
+export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) {
+  const timers = new Map<StoreFile, ReturnType<typeof setTimeout>>();
+  const pending = new Map<StoreFile, ContentFn>();
+  const lanes = new Map<StoreFile, Lane>();
+  const blocked = new Map<StoreFile, string>();
+  const failing = new Set<StoreFile>();
+  let watching = false;
+
+  async function send(file: StoreFile, content: ContentFn, report: boolean): Promise<void> {
+    try {
+      await deps.storeWrite(file, JSON.stringify(content()));
+      failing.delete(file);
+    } catch (failure) {
+      const text = failureText(failure);
+      console.error("save failed", file, text);
+      // Shown once, until a write of the document succeeds again.
+      if (report && !failing.has(file)) deps.pushToast(translate("store.saveFailed", { f: file, e: text }), "error");
+      failing.add(file);
+      throw failure;
+    }
+  }
+
+  /**
+   * Writes the document after its running write (if any) has ended, with the
+   * newest content asked for by then. Rejects with the write's failure.
+   */
+  function write(file: StoreFile, content: ContentFn, report = true): Promise<void> {
+    const reason = blocked.get(file);
+    if (reason !== undefined) return Promise.reject(new Error(reason));
+    let lane = lanes.get(file);
+    if (!lane) {
+      lane = { tail: Promise.resolve(), next: null, latest: content, report };
+      lanes.set(file, lane);
+    }
+    const current = lane;
+    if (current.next) {
+      current.latest = content;
+      current.report &&= report;
+      return current.next;
+    }
+    current.latest = content;
+    current.report = report;
+    const next = current.tail.then(() => {
+      current.next = null;
+      return send(file, current.latest, current.report);
+    });
+    current.next = next;
+    current.tail = next.catch(() => undefined);
+    return next;
+  }
+
+  /** Per-file trailing debounce: each call postpones the write by the full delay. */
+  function scheduleSave(file: StoreFile, content: ContentFn, delay: number): void {
+    const timer = timers.get(file);
+    if (timer !== undefined) clearTimeout(timer);
+    pending.set(file, content);
+    timers.set(
+      file,
+      setTimeout(() => {
+        timers.delete(file);
+        pending.delete(file);
+        write(file, content).catch(() => undefined);
+      }, delay),
+    );
+  }
+
+  /** Runs the flush hooks, then writes every pending document at once and waits for the writes. */
+  async function flushSaves(): Promise<void> {
+    for (const hook of flushHooks) {
+      try {
+        hook();
+      } catch {
+        // A failing hook must not keep the other documents from being written.
+      }
+    }
+    const writes: Promise<void>[] = [];
+    for (const [file, content] of pending) {
+      clearTimeout(timers.get(file));
+      timers.delete(file);
+      pending.delete(file);
+      writes.push(write(file, content));
+    }
+    // Writes already under way end before the flush does.
+    for (const lane of lanes.values()) writes.push(lane.tail);
+    await Promise.allSettled(writes);
+  }
+
+  const contentOf: Record<StoreRole, ContentFn> = {
+    settings: () => store.getState().settings,
+    cache: () => store.getState().eventsBySource,
+    local: () => store.getState().localEvents,
+    notes: () => store.getState().notes,
+    noteMeta: () => store.getState().noteMeta,
+    bookmarks: () => store.getState().bookmarks,
+    shares: () => store.getState().shares,
+    meta: (): StateDocument => {
+      const s = store.getState();
+      return {
+        sync: s.sync,
+        unread: s.unread,
+        weather: s.weather,
+        clockWeather: s.clockWeather,
+        onboardingDismissed: s.onboardingDismissed,
+      };
+    },
+  };
+
+  /** Subscribes the debounced writes; changes before the load is complete are never written. */
+  function watchStores(): void {
+    if (watching) return;
+    watching = true;
+    store.subscribe((state, previous) => {
+      if (!state.loaded) return;
+      for (const role of Object.keys(persisted) as StoreRole[]) {
+        const { parts, delay } = persisted[role];
+        if (parts.some((part) => state[part] !== previous[part])) scheduleSave(storeFiles[role], contentOf[role], delay);
+      }
+    });
+    if (typeof window !== "undefined" && typeof window.addEventListener === "function") {
+      window.addEventListener("beforeunload", () => void flushSaves());
+    }
+  }
+
+  /** Reads one document: its parsed value, or the empty value with a notice when it cannot be used. */
+  async function readDocument(role: StoreRole, shape: Shape): Promise<unknown> {
+    const file = storeFiles[role];
+    let text: string | null;
+    try {
+      text = await deps.storeRead(file);
+    } catch (failure) {
+      // Content unknown: replacing it could destroy the user's data.
+      const reason = translate("store.unreadable", { f: file, e: failureText(failure) });
+      blocked.set(file, reason);
+      deps.pushToast(reason, "error");
+      return undefined;
+    }
+    if (text === null || text.trim() === "") return undefined;
+    let value: unknown;
+    try {
+      value = JSON.parse(text);
+      if (value === null) return undefined;
+      if (!hasShape(value, shape)) throw new Error("unexpected document");
+    } catch {
+      const copy = rescueName(file);
+      try {
+        await deps.storeWrite(copy, text);
+        deps.pushToast(translate("store.damaged", { f: file, c: copy }), "error");
+      } catch (failure) {
+        const reason = translate("store.damagedKept", { f: file, e: failureText(failure) });
+        blocked.set(file, reason);
+        deps.pushToast(reason, "error");
+      }
+      return undefined;
+    }
+    return value;
+  }
+
+  /** Fills the store from the documents in one change; the load itself writes no document. */
+  async function loadStores(): Promise<void> {
+    const values = await Promise.all(loadOrder.map(({ role, shape }) => readDocument(role, shape)));
+    const doc = Object.fromEntries(loadOrder.map(({ role }, i) => [role, values[i]])) as Partial<Record<StoreRole, unknown>>;
+
+    const settings = mergeSettings(doc.settings);
+    const rawCache = (doc.cache ?? {}) as Record<string, Event[]>;
+    const cache: Record<string, Event[]> = {};
+    for (const [sourceId, list] of Object.entries(rawCache)) cache[sourceId] = Array.isArray(list) ? reanchorEvents(list) : list;
+    const localEvents = reanchorEvents((doc.local ?? []) as Event[]);
+
+    const migrated = migrateGraphIds({
+      settings,
+      cache,
+      notes: (doc.notes ?? {}) as Record<string, string>,
+      noteMeta: (doc.noteMeta ?? {}) as Record<string, NoteMeta>,
+    });
+
+    const meta = (doc.meta ?? {}) as Partial<StateDocument>;
+    const sync: Record<string, SourceSync> = {};
+    for (const [id, entry] of Object.entries(meta.sync ?? {})) {
+      // A synchronisation cut short by the end of the program is not running any more.
+      sync[id] = entry?.state === "syncing" ? { ...entry, state: "idle" } : entry;
+    }
+
+    store.setState({
+      loaded: true,
+      settings: migrated.settings,
+      eventsBySource: migrated.cache,
+      localEvents,
+      notes: migrated.notes,
+      noteMeta: migrated.noteMeta,
+      bookmarks: (doc.bookmarks ?? []) as ClientStore["bookmarks"],
+      shares: (doc.shares ?? []) as ClientStore["shares"],
+      sync,
+      unread: meta.unread ?? {},
+      weather: meta.weather ?? null,
+      clockWeather: meta.clockWeather ?? {},
+      onboardingDismissed: meta.onboardingDismissed ?? false,
+    });
+  }
+
+  /** Empties the event cache and writes it at once; a failure of that write goes to the caller. */
+  async function clearEventCache(): Promise<void> {
+    store.setState({ eventsBySource: {}, sync: {}, unread: {} });
+    await write(storeFiles.cache, () => ({}), false);
+  }
+
+  return { loadStores, watchStores, scheduleSave, flushSaves, clearEventCache };
+}
+
+export type Persistence = ReturnType<typeof createPersistence>;
+
+export const { loadStores, watchStores, scheduleSave, flushSaves, clearEventCache } = createPersistence(clientStore, {
+  storeRead: hostCommands.storeRead,
+  storeWrite: hostCommands.storeWrite,
+  pushToast: (text, kind) => pushClientToast(text, kind),
+});
