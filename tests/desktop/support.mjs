@@ -53,9 +53,16 @@ export function mainWindowVisible() {
   return out.status === 0 && out.stdout.trim() !== "";
 }
 
-export function processCount() {
+// Programs started with this HOME: other runs on the machine have folders of their own.
+export function processCount(home) {
   const out = spawnSync("pgrep", ["-x", "orvalisapp"], { encoding: "utf8" });
-  return out.stdout.split("\n").filter(Boolean).length;
+  return out.stdout.split("\n").filter(Boolean).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(`HOME=${home}`);
+    } catch {
+      return false;
+    }
+  }).length;
 }
 
 // A wrapper the driver launches in place of the program: it records the program's

@@ -508,7 +508,9 @@ Result<Json> GtkDesktop::Impl::window_operation(WindowRecord* record, const std:
             gtk_window_maximize(window);
         }
     } else if (op == "close") {
-        gtk_window_close(window);
+        // As the window manager's close button would, also for a window never shown
+        // (GTK ignores a close request for a window that is not realised).
+        if (!on_delete_event(GTK_WIDGET(window), nullptr, record)) gtk_widget_destroy(GTK_WIDGET(window));
     } else if (op == "hide") {
         gtk_widget_hide(GTK_WIDGET(window));
     } else if (op == "show") {

@@ -1,76 +1,24 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (bookmarks, shares, drafts, active reminders) stay opaque JSON here.
+// features (bookmarks, shares, active reminders) stay opaque JSON here; the
+// event model's records are defined with the model.
+
+export type {
+  Attendee,
+  EditTarget,
+  Event,
+  EventDraft,
+  LocalRecurrence,
+  Project,
+  Source,
+  SourceCalendar,
+  SourceKind,
+} from "../model/records";
 
 export type JsonRecord = Readonly<Record<string, unknown>>;
 export type Bookmark = JsonRecord;
 export type ShareRecord = JsonRecord;
 export type ShareDraft = JsonRecord;
-export type EventDraft = JsonRecord;
 export type ActiveReminder = JsonRecord;
-
-export type SourceKind = "local" | "holidays" | "ics" | "google" | "microsoft" | "outlook";
-
-export interface SourceCalendar {
-  id: string;
-  name: string;
-  color: string;
-  enabled: boolean;
-  canEdit?: boolean;
-  primary?: boolean;
-  defaultReminders?: number[];
-}
-
-export interface Source {
-  id: string;
-  kind: SourceKind;
-  name: string;
-  email?: string;
-  color: string;
-  enabled: boolean;
-  url?: string;
-  country?: string;
-  accountId?: string;
-  calendars?: SourceCalendar[];
-  countsAsBusy?: boolean;
-  reminders?: boolean;
-  refreshMinutes?: number;
-  autostart?: boolean;
-}
-
-export interface Attendee {
-  email?: string;
-  name?: string;
-  status?: string;
-  organizer?: boolean;
-}
-
-/** A normalised event; only the fields the store itself reads are spelled out. */
-export interface Event {
-  id: string;
-  uid: string;
-  sourceId: string;
-  calendarId?: string;
-  title: string;
-  start: number;
-  end: number;
-  allDay: boolean;
-  startDate?: string;
-  endDate?: string;
-  attendees?: Attendee[];
-  [field: string]: unknown;
-}
-
-export interface Project {
-  id: string;
-  name: string;
-  client?: string;
-  color: string;
-  keywords: string[];
-  calendars: string[];
-  billable: boolean;
-  rate?: number;
-  archived?: boolean;
-}
 
 export interface SourceSync {
   state: "idle" | "syncing" | "ok" | "error";
