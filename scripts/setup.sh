@@ -11,7 +11,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libasio-dev
   googletest libgtest-dev libbenchmark-dev
   # run and test
-  xvfb xauth dbus-x11 webkit2gtk-driver xdotool chromium
+  xvfb xauth dbus-x11 webkit2gtk-driver xdotool chromium openbox x11-utils
 )
 
 missing=()

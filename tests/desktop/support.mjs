@@ -54,7 +54,7 @@ export function mainWindowVisible() {
 }
 
 // Programs started with this HOME: other runs on the machine have folders of their own.
-export function processCount(home) {
+function programsOf(home) {
   const out = spawnSync("pgrep", ["-x", "orvalisapp"], { encoding: "utf8" });
   return out.stdout.split("\n").filter(Boolean).filter((pid) => {
     try {
@@ -62,7 +62,11 @@ export function processCount(home) {
     } catch {
       return false;
     }
-  }).length;
+  });
+}
+
+export function processCount(home) {
+  return programsOf(home).length;
 }
 
 // A wrapper the driver launches in place of the program: it records the program's
@@ -87,7 +91,7 @@ export class Driver {
     const child = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
     let log = "";
     child.stderr.on("data", (chunk) => (log += chunk));
-    const driver = new Driver(port, child, () => log);
+    const driver = new Driver(port, child, () => log, env.HOME);
     await waitFor(async () => {
       try {
         const res = await fetch(`http://127.0.0.1:${port}/status`);
@@ -99,10 +103,11 @@ export class Driver {
     return driver;
   }
 
-  constructor(port, child, log) {
+  constructor(port, child, log, home) {
     this.base = `http://127.0.0.1:${port}`;
     this.child = child;
     this.log = log;
+    this.home = home;
   }
 
   async request(method, path, body) {
@@ -129,6 +134,11 @@ export class Driver {
       if (this.child.exitCode !== null) resolve();
       else this.child.once("exit", resolve);
     });
+    // A program the driver launched through a wrapper outlives it: end it too, and
+    // let go of the pipe it inherited, or this test process never ends.
+    for (const pid of programsOf(this.home)) spawnSync("kill", ["-TERM", pid]);
+    await waitFor(() => programsOf(this.home).length === 0, { what: "the program to end" });
+    this.child.stderr.destroy();
   }
 }
 

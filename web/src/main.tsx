@@ -1,11 +1,16 @@
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/base.css";
 import "./styles/fonts.css";
-import { MainPage } from "./pages/MainPage";
+import { AppRoot } from "./shell/AppRoot";
 import { hostCommands } from "./bridge/commands";
 
 const root = createRoot(document.getElementById("root")!);
-root.render(<MainPage />);
+root.render(
+  <StrictMode>
+    <AppRoot />
+  </StrictMode>,
+);
 
 // The host shows the window once the first frame is drawn. A page in a window that
 // is still hidden draws no frames, so there the first render has to do.

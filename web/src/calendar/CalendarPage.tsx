@@ -1,0 +1,81 @@
+import { CalendarPlus, ChevronLeft, ChevronRight, Funnel, X } from "lucide-react";
+import { useMemo } from "react";
+import { translate } from "../i18n/translate";
+import { useFilteredEvents } from "../model/useEvents";
+import { setCursor, setView } from "../store/actions";
+import type { ViewId } from "../store/settings";
+import { useClientStore } from "../store/useClientStore";
+import { Button } from "../ui/Button";
+import { colorStyle } from "../ui/cssVars";
+import { IconButton } from "../ui/IconButton";
+import { Segmented } from "../ui/Segmented";
+import { clearProjectFilter, newEventDraft, openEditor, stepCursor } from "./actions";
+import { TimeGrid } from "./TimeGrid";
+import { calendarTitle, gridView, viewDays, weekBadgeNumber, type GridView } from "./views";
+
+// The views drawn so far; the others join the switch when they exist.
+const switchViews: readonly GridView[] = ["day", "workweek", "week"];
+
+function Toolbar({ view, days }: { view: GridView; days: readonly number[] }) {
+  const cursor = useClientStore((s) => s.cursor);
+  const weekStartsOn = useClientStore((s) => s.settings.weekStartsOn);
+  const showWeekNumbers = useClientStore((s) => s.settings.showWeekNumbers);
+  return (
+    <div className="cal-toolbar">
+      <Button label={translate("view.today")} onClick={() => setCursor(Date.now())} />
+      <IconButton label={translate("view.prev")} onClick={() => stepCursor(-1)}>
+        <ChevronLeft size={17} />
+      </IconButton>
+      <IconButton label={translate("view.next")} onClick={() => stepCursor(1)}>
+        <ChevronRight size={17} />
+      </IconButton>
+      <h2 className="cal-title">{calendarTitle(view, cursor, weekStartsOn)}</h2>
+      {showWeekNumbers && <span className="week-badge">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>}
+      <span className="spacer" />
+      <Segmented<ViewId>
+        value={view}
+        options={switchViews.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
+        onChange={setView}
+      />
+      <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("view.new")} onClick={() => openEditor(newEventDraft())} />
+    </div>
+  );
+}
+
+function FilterBar() {
+  const filter = useClientStore((s) => s.projectFilter);
+  const projects = useClientStore((s) => s.settings.projects);
+  if (filter === null) return null;
+  const project = projects.find((p) => p.id === filter);
+  return (
+    <div className="filter-bar" style={colorStyle(project?.color ?? "var(--muted)")}>
+      <Funnel size={14} />
+      <span>
+        {translate("filter.showing")} <b>{project ? project.name : translate("ev.noProject")}</b>
+        {project?.client ? ` (${project.client})` : null}
+      </span>
+      <button type="button" className="link-btn filter-clear" onClick={clearProjectFilter}>
+        <X size={12} />
+        {translate("filter.clear")}
+      </button>
+    </div>
+  );
+}
+
+export function CalendarPage() {
+  const storedView = useClientStore((s) => s.settings.view);
+  const cursor = useClientStore((s) => s.cursor);
+  const weekStartsOn = useClientStore((s) => s.settings.weekStartsOn);
+  const events = useFilteredEvents();
+  const view = gridView(storedView);
+  const days = useMemo(() => viewDays(view, cursor, weekStartsOn), [view, cursor, weekStartsOn]);
+  return (
+    <div className="cal-page">
+      <Toolbar view={view} days={days} />
+      <FilterBar />
+      <div className="cal-body">
+        <TimeGrid days={days} events={events} />
+      </div>
+    </div>
+  );
+}

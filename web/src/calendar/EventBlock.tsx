@@ -1,0 +1,67 @@
+import { Video } from "lucide-react";
+import type { PointerEvent as ReactPointerEvent } from "react";
+import { formatTime, formatTimeRange } from "../i18n/format";
+import { translate } from "../i18n/translate";
+import type { Event } from "../model/records";
+import { colorStyle } from "../ui/cssVars";
+import { blockBox, blockClasses, hasResizeStrip, locationLine } from "./blocks";
+import type { LayoutItem } from "./layout";
+import type { DragMode } from "./useBlockDrag";
+
+export interface EventBlockProps {
+  item: LayoutItem;
+  color: string;
+  hourHeight: number;
+  now: number;
+  selected: boolean;
+  dragging: boolean;
+  movable: boolean;
+  onPress: (e: ReactPointerEvent, event: Event, mode: DragMode) => void;
+  onSelect: (event: Event) => void;
+}
+
+export function EventBlock({ item, color, hourHeight, now, selected, dragging, movable, onPress, onSelect }: EventBlockProps) {
+  const { event } = item;
+  const box = blockBox(item, hourHeight);
+  const title = event.title || translate("ev.untitled");
+  const range = formatTimeRange(event.start, event.end);
+  const location = locationLine(event);
+  const tooltip = [title, range, event.location].filter(Boolean).join("\n");
+  const video = event.meetingUrl ? <Video size={12} aria-hidden="true" /> : null;
+  return (
+    <div
+      role="button"
+      tabIndex={-1}
+      data-event-id={event.id}
+      className={blockClasses(event, { now, short: box.short, selected, dragging, movable }).join(" ")}
+      title={tooltip}
+      style={colorStyle(color, {
+        top: box.top,
+        height: box.height,
+        left: `calc(${box.left * 100}% + 2px)`,
+        width: `calc(${box.width * 100}% - 5px)`,
+        zIndex: box.zIndex,
+      })}
+      onPointerDown={(e) => (movable ? onPress(e, event, "move") : e.stopPropagation())}
+      onClick={() => onSelect(event)}
+    >
+      {box.short ? (
+        <>
+          {video}
+          <span className="ev-title">{title}</span>
+          <span className="ev-time">{formatTime(event.start)}</span>
+        </>
+      ) : (
+        <>
+          <div className="ev-title">
+            {video}
+            {title}
+          </div>
+          <div className="ev-time">{range}</div>
+          {box.roomForLocation && location && <div className="ev-loc">{location}</div>}
+        </>
+      )}
+      {hasResizeStrip(item, movable) && <div className="ev-resize" onPointerDown={(e) => onPress(e, event, "resize")} />}
+    </div>
+  );
+}

@@ -1,0 +1,133 @@
+import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { atMinutes, dateKey, minutesOfDay, startOfDay } from "../i18n/dates";
+import { hourLabel, weekdayShort } from "../i18n/format";
+import { translate } from "../i18n/translate";
+import type { Event } from "../model/records";
+import { setCursor, setView } from "../store/actions";
+import { useClientStore } from "../store/useClientStore";
+import { cityName, wallParts } from "../zones/zones";
+import { AllDayRow } from "./AllDayRow";
+import { DayColumn } from "./DayColumn";
+import { previewParts } from "./gestures";
+import { createGridLayout } from "./gridLayout";
+import { useBlockDrag } from "./useBlockDrag";
+import { weekBadgeNumber } from "./views";
+
+export interface TimeGridProps {
+  days: readonly number[];
+  events: readonly Event[];
+}
+
+const hours = Array.from({ length: 23 }, (_, i) => i + 1);
+
+/** The secondary zone's label of a local hour line; its minutes show when the offset is not whole. */
+function secondaryHourLabel(instant: number, zone: string): string {
+  const { hour, minute } = wallParts(instant, zone);
+  const label = hourLabel(hour);
+  return minute === 0 ? label : label.replace(":00", `:${String(minute).padStart(2, "0")}`);
+}
+
+export function TimeGrid({ days, events }: TimeGridProps) {
+  const settings = useClientStore((s) => s.settings);
+  const now = useClientStore((s) => s.now);
+  const selectedId = useClientStore((s) => s.selectedId);
+  const [grid] = useState(createGridLayout);
+  const layout = grid(events, days);
+  const hourHeight = settings.hourHeight;
+  const zone = settings.secondaryTz;
+
+  const body = useRef<HTMLDivElement>(null);
+  const columns = useRef<(HTMLElement | null)[]>([]);
+  const { drag, press } = useBlockDrag(days, hourHeight, columns);
+  const [scrollbar, setScrollbar] = useState(0);
+
+  // The heading and the all-day row leave room for the body's scroll bar.
+  useLayoutEffect(() => {
+    const el = body.current;
+    if (!el) return;
+    const measure = () => setScrollbar(el.offsetWidth - el.clientWidth);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
+  const todayKey = dateKey(now);
+  const todayShown = days.some((day) => dateKey(day) === todayKey);
+  const firstDay = days[0]!;
+  // Scroll to the working day (or to just before now) only when the shown days change.
+  useLayoutEffect(() => {
+    const minute = todayShown ? Math.min(minutesOfDay(now) - 90, settings.workStart - 30) : settings.workStart - 30;
+    if (body.current) body.current.scrollTop = (Math.max(0, minute) / 60) * hourHeight;
+  }, [firstDay, days.length]);
+
+  const previews = drag ? previewParts(drag.times, days) : [];
+  const today = startOfDay(now);
+
+  return (
+    <div className={zone ? "tg with-tz" : "tg"} style={{ "--days": days.length, "--sbw": `${scrollbar}px` } as CSSProperties}>
+      <div className="tg-head">
+        <div className="tg-corner">
+          {zone ? (
+            <>
+              <span className="tz-2">{cityName(zone)}</span>
+              <span>{translate("clock.here")}</span>
+            </>
+          ) : (
+            settings.showWeekNumbers && <span className="num">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>
+          )}
+        </div>
+        {days.map((day) => {
+          const classes = ["tg-day-head"];
+          if (day === today) classes.push("is-today");
+          else if (day < today) classes.push("is-past");
+          return (
+            <button
+              key={day}
+              type="button"
+              className={classes.join(" ")}
+              data-date={dateKey(day)}
+              onClick={() => {
+                setCursor(day);
+                setView("day");
+              }}
+            >
+              <span className="dow">{weekdayShort(day)}</span>
+              <span className="dnum">{new Date(day).getDate()}</span>
+            </button>
+          );
+        })}
+      </div>
+      <AllDayRow days={days} lanes={layout.lanes} laneCount={layout.laneCount} settings={settings} now={now} selectedId={selectedId} />
+      <div ref={body} className={drag ? "tg-body is-dragging" : "tg-body"}>
+        <div className="tg-canvas" style={{ height: 24 * hourHeight }}>
+          <div className="tg-gutter">
+            {hours.map((h) => (
+              <div key={h} className="tg-hour" style={{ top: h * hourHeight }}>
+                {zone && <span className="tz-2">{secondaryHourLabel(atMinutes(firstDay, h * 60), zone)}</span>}
+                <span>{hourLabel(h)}</span>
+              </div>
+            ))}
+          </div>
+          {days.map((day, i) => (
+            <DayColumn
+              key={day}
+              day={day}
+              items={layout.columns[i] ?? []}
+              settings={settings}
+              now={now}
+              isToday={day === today}
+              selectedId={selectedId}
+              drag={drag}
+              previews={previews.filter((part) => part.day === i)}
+              columnRef={(el) => {
+                columns.current[i] = el;
+              }}
+              onPress={(e, event, mode) => press(e, event, mode, i)}
+            />
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,80 @@
+import { Bell, BellOff, Copy, Minus, Square, X } from "lucide-react";
+import { useEffect, useState } from "react";
+import { inApp, ownWindow } from "../bridge/host";
+import { formatTime } from "../i18n/format";
+import { translate } from "../i18n/translate";
+import { muteFor, unmute } from "../reminders/mute";
+import { useClientStore } from "../store/useClientStore";
+import { IconButton } from "../ui/IconButton";
+import { ThemeToggle } from "../ui/ThemeToggle";
+
+const productName = "orvalis";
+
+function MuteButton() {
+  const muteUntil = useClientStore((s) => s.settings.muteUntil);
+  const now = useClientStore((s) => s.now);
+  if (muteUntil > now) {
+    const time = formatTime(muteUntil);
+    return (
+      <>
+        <IconButton label={`${translate("title.mutedUntil", { time })}. ${translate("title.unmute")}`} active onClick={unmute}>
+          <BellOff size={15} />
+        </IconButton>
+        <span className="tb-muted-until">{time}</span>
+      </>
+    );
+  }
+  return (
+    <IconButton label={translate("title.mute")} onClick={() => muteFor(60)}>
+      <Bell size={15} />
+    </IconButton>
+  );
+}
+
+function WindowButtons() {
+  const [maximized, setMaximized] = useState(false);
+  useEffect(() => {
+    let live = true;
+    const read = () =>
+      ownWindow
+        .isMaximized()
+        .then((value) => live && setMaximized(value))
+        .catch(() => undefined);
+    read();
+    const unlisten = ownWindow.onResized(read).catch(() => () => undefined);
+    return () => {
+      live = false;
+      unlisten.then((stop) => stop());
+    };
+  }, []);
+  const ignore = () => undefined;
+  return (
+    <div className="tb-win">
+      <button type="button" aria-label={translate("title.minimize")} title={translate("title.minimize")} onClick={() => ownWindow.minimize().catch(ignore)}>
+        <Minus size={16} />
+      </button>
+      <button type="button" aria-label={translate("title.maximize")} title={translate("title.maximize")} onClick={() => ownWindow.toggleMaximize().catch(ignore)}>
+        {maximized ? <Copy size={13} className="restore-icon" /> : <Square size={13} />}
+      </button>
+      <button type="button" className="tb-close" aria-label={translate("title.close")} title={translate("title.close")} onClick={() => ownWindow.close().catch(ignore)}>
+        <X size={16} />
+      </button>
+    </div>
+  );
+}
+
+export function TitleBar() {
+  return (
+    <header className="titlebar" data-drag-region>
+      <div className="tb-brand" data-drag-region>
+        <img src="/logo.svg" alt="" width={18} height={18} draggable={false} data-drag-region />
+        <span data-drag-region>{productName}</span>
+      </div>
+      <div className="tb-actions" data-drag-region>
+        <MuteButton />
+        <ThemeToggle />
+      </div>
+      {inApp && <WindowButtons />}
+    </header>
+  );
+}

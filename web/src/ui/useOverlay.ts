@@ -1,0 +1,12 @@
+import { useEffect, useRef } from "react";
+import { overlayStack } from "./overlayStack";
+
+/** Keeps an open overlay on the Escape stack; the latest `close` is the one called. */
+export function useOverlay(close: () => void, open = true): void {
+  const latest = useRef(close);
+  latest.current = close;
+  useEffect(() => {
+    if (!open) return;
+    return overlayStack.push(() => latest.current());
+  }, [open]);
+}
