@@ -12,6 +12,7 @@ DEBIAN_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   # run and test
   xvfb xauth dbus-x11 webkit2gtk-driver xdotool chromium openbox x11-utils
+  python3-dbus python3-gi
 )
 
 missing=()

@@ -1,25 +1,62 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/result.h"
+#include "http/url.h"
 
 namespace orvalis::http {
 
 struct HttpClientSettings {
     std::string user_agent;
-    std::chrono::seconds connect_timeout{20};
+    std::chrono::milliseconds connect_timeout{std::chrono::seconds(20)};
     // From connecting until the whole answer body has been read.
-    std::chrono::seconds request_timeout{90};
+    std::chrono::milliseconds request_timeout{std::chrono::seconds(90)};
     long max_redirects = 10;
-    // Extra trusted certificates; empty uses the system's store.
+    // Trusted certificates in place of the system's bundle; empty uses the system's.
     std::string ca_file;
 };
 
-// The one HTTP client of the process. Its connection pool, DNS cache and TLS
-// sessions are shared by every thread that sends through it.
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+struct Request {
+    std::string method = "GET";
+    Url url;
+    // Sent in this order; the client adds its user agent and "Accept: */*" only when
+    // no header of that name is here. A header that HTTP does not allow fails the
+    // exchange before anything is sent.
+    std::vector<Header> headers;
+    // Sent as given; nothing is added for it but its length.
+    std::optional<std::string> body;
+    // An answer with this status is not read beyond its headers.
+    std::optional<std::uint16_t> abandon_status;
+};
+
+struct Answer {
+    std::uint16_t status = 0;
+    // The headers of the final answer (after redirects), in arrival order.
+    std::vector<Header> headers;
+    std::string body;
+    // Set when the body could not be read whole: the error's text with its causes.
+    std::optional<std::string> body_error;
+    // The body was left unread on purpose (Request::abandon_status).
+    bool abandoned = false;
+
+    // The first header of that name, compared without case.
+    const std::string* header(std::string_view name) const;
+};
+
+// The one HTTP client of the process. DNS answers and TLS sessions are shared by every
+// thread that sends through it; open connections are kept for the next request.
 class HttpClient {
 public:
     static Result<std::shared_ptr<HttpClient>> create(HttpClientSettings settings);
@@ -28,6 +65,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     const HttpClientSettings& settings() const;
+
+    // Sends one request and waits for the whole answer. Any status is an answer; the
+    // failure is the text of a failed exchange (error_chain_text). Safe from any thread.
+    Result<Answer> send(const Request& request);
 
 private:
     struct Impl;

@@ -14,8 +14,11 @@
 #include "main/context.h"
 #include "main/dispatcher.h"
 #include "main/worker_pool.h"
+#include "oauth/web_access_commands.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/threads.h"
+#include "storage/store_commands.h"
+#include "system/system_commands.h"
 
 using namespace orvalis;
 
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
     static Host host{desktop, state, workers};
     static Dispatcher dispatcher;
     register_app_commands(dispatcher);
+    oauth::register_web_access_commands(dispatcher);
+    storage::register_storage_commands(dispatcher);
+    system::register_system_commands(dispatcher);
 
     platform::DesktopHandlers handlers;
     handlers.on_second_instance = [] { on_second_instance(host); };

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -42,6 +44,13 @@ struct CommandCall {
 
 enum class WindowEvent { close_requested };
 
+struct Rgba {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+};
+
 // What the host core installs on the desktop.
 struct DesktopHandlers {
     // Answers whether the command exists; an unhandled call is answered by the bridge.
@@ -78,6 +87,24 @@ public:
     // Hands a link or a file to the system's default handler.
     Status open_uri(const std::string& uri) { return open_uri_impl(uri); }
 
+    // Shows the file selected in the file manager; returns once the request is on its
+    // way, never waiting for the file manager.
+    Status reveal_file(const std::string& path) { return reveal_file_impl(path); }
+
+    // Starts a program by name, with no arguments and never through a shell.
+    Status start_program(const std::string& name) { return start_program_impl(name); }
+
+    // Labels of the windows that hold a web view.
+    std::vector<std::string> web_view_windows() { return web_view_windows_impl(); }
+    Status set_window_background(std::string_view label, Rgba colour) {
+        return set_window_background_impl(label, colour);
+    }
+    Status set_web_view_background(std::string_view label, Rgba colour) {
+        return set_web_view_background_impl(label, colour);
+    }
+    // The dark or light look of the window's own frame.
+    Status set_window_dark(std::string_view label, bool dark) { return set_window_dark_impl(label, dark); }
+
 protected:
     virtual bool has_window_impl(std::string_view label) = 0;
     virtual bool is_window_visible_impl(std::string_view label) = 0;
@@ -89,6 +116,12 @@ protected:
     virtual void post_to_main_impl(std::function<void()> task) = 0;
     virtual void exit_app_impl(int code) = 0;
     virtual Status open_uri_impl(const std::string& uri) = 0;
+    virtual Status reveal_file_impl(const std::string& path) = 0;
+    virtual Status start_program_impl(const std::string& name) = 0;
+    virtual std::vector<std::string> web_view_windows_impl() = 0;
+    virtual Status set_window_background_impl(std::string_view label, Rgba colour) = 0;
+    virtual Status set_web_view_background_impl(std::string_view label, Rgba colour) = 0;
+    virtual Status set_window_dark_impl(std::string_view label, bool dark) = 0;
 };
 
 }  // namespace orvalis::platform

@@ -12,8 +12,18 @@ Status FakeDesktop::record(std::string_view op, std::string_view label, std::str
     log.push_back(std::string(op) + " " + std::string(label) + (detail.empty() ? "" : " ") + std::string(detail));
     if (windows.count(label) == 0) return fail("window not found: " + std::string(label));
     if (failing.count(label) != 0) return fail("failed: " + std::string(op));
+    if (failing_ops.count(std::string(op) + " " + std::string(label)) != 0) return fail("failed: " + std::string(op));
     return {};
 }
+
+namespace {
+
+std::string colour_text(platform::Rgba c) {
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "," +
+           std::to_string(c.alpha);
+}
+
+}  // namespace
 
 bool FakeDesktop::has_window_impl(std::string_view label) { return windows.count(label) != 0; }
 
@@ -51,6 +61,36 @@ Status FakeDesktop::open_uri_impl(const std::string& uri) {
     std::lock_guard guard(m_mutex);
     log.push_back("open " + uri);
     return {};
+}
+
+Status FakeDesktop::reveal_file_impl(const std::string& path) {
+    std::lock_guard guard(m_mutex);
+    log.push_back("reveal " + path);
+    return {};
+}
+
+Status FakeDesktop::start_program_impl(const std::string& name) {
+    std::lock_guard guard(m_mutex);
+    log.push_back("start " + name);
+    if (!start_failure.empty()) return fail(start_failure);
+    return {};
+}
+
+std::vector<std::string> FakeDesktop::web_view_windows_impl() {
+    std::lock_guard guard(m_mutex);
+    return std::vector<std::string>(windows.begin(), windows.end());
+}
+
+Status FakeDesktop::set_window_background_impl(std::string_view label, platform::Rgba colour) {
+    return record("background", label, colour_text(colour));
+}
+
+Status FakeDesktop::set_web_view_background_impl(std::string_view label, platform::Rgba colour) {
+    return record("view-background", label, colour_text(colour));
+}
+
+Status FakeDesktop::set_window_dark_impl(std::string_view label, bool dark) {
+    return record("theme", label, dark ? "dark" : "light");
 }
 
 void FakeExecutor::run_posted() {

@@ -19,6 +19,8 @@ public:
     std::set<std::string, std::less<>> windows{"main"};
     std::set<std::string, std::less<>> visible;
     std::set<std::string, std::less<>> failing;  // labels whose operations fail
+    std::set<std::string, std::less<>> failing_ops;  // single operations that fail, e.g. "background main"
+    std::string start_failure;  // when set, start_program fails with this text
     std::vector<std::string> log;
     std::vector<int> exits;
 
@@ -35,6 +37,12 @@ protected:
     void post_to_main_impl(std::function<void()> task) override;
     void exit_app_impl(int code) override;
     Status open_uri_impl(const std::string& uri) override;
+    Status reveal_file_impl(const std::string& path) override;
+    Status start_program_impl(const std::string& name) override;
+    std::vector<std::string> web_view_windows_impl() override;
+    Status set_window_background_impl(std::string_view label, platform::Rgba colour) override;
+    Status set_web_view_background_impl(std::string_view label, platform::Rgba colour) override;
+    Status set_window_dark_impl(std::string_view label, bool dark) override;
 
 private:
     Status record(std::string_view op, std::string_view label, std::string_view detail = {});

@@ -11,6 +11,8 @@
 
 #include "platform/gtk/bridge_script.h"
 #include "platform/gtk/single_instance.h"
+#include "platform/gtk/x11_theme.h"
+#include "platform/shell.h"
 
 namespace orvalis::platform::gtk {
 
@@ -673,6 +675,85 @@ Status GtkDesktop::open_uri_impl(const std::string& uri) {
         return fail(text);
     }
     return {};
+}
+
+Status GtkDesktop::reveal_file_impl(const std::string& path) {
+    // The D-Bus request is answered on the main loop, so it is started there.
+    return m_impl->on_main_sync([&] { return reveal_in_file_manager(path); });
+}
+
+Status GtkDesktop::start_program_impl(const std::string& name) { return platform::start_program(name); }
+
+std::vector<std::string> GtkDesktop::web_view_windows_impl() {
+    return m_impl->on_main_sync([&] {
+        std::vector<std::string> labels;
+        for (const auto& [label, record] : m_impl->windows) {
+            if (record->view) labels.push_back(label);
+        }
+        return labels;
+    });
+}
+
+namespace {
+
+template <class F>
+Status with_window_status(GtkDesktop::Impl& impl, std::string_view label, F fn) {
+    return impl.on_main_sync([&]() -> Status {
+        WindowRecord* record = impl.find(label);
+        if (!record) return fail("window not found: " + std::string(label));
+        return fn(record);
+    });
+}
+
+GdkRGBA to_gdk(Rgba colour) {
+    return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
+}
+
+constexpr const char* background_key = "orvalis-background";
+
+}  // namespace
+
+Status GtkDesktop::set_window_background_impl(std::string_view label, Rgba colour) {
+    return with_window_status(*m_impl, label, [&](WindowRecord* r) -> Status {
+        GtkWidget* widget = GTK_WIDGET(r->window);
+        auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget), background_key));
+        if (!provider) {
+            provider = gtk_css_provider_new();
+            gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            // The window owns its provider from here on.
+            g_object_set_data_full(G_OBJECT(widget), background_key, provider, g_object_unref);
+        }
+        char css[96];
+        g_snprintf(css, sizeof css, "window { background-color: rgba(%u, %u, %u, %.3f); }", colour.red,
+                   colour.green, colour.blue, colour.alpha / 255.0);
+        GError* error = nullptr;
+        if (!gtk_css_provider_load_from_data(provider, css, -1, &error)) {
+            std::string text = error ? error->message : "falhou";
+            g_clear_error(&error);
+            return fail(text);
+        }
+        return {};
+    });
+}
+
+Status GtkDesktop::set_web_view_background_impl(std::string_view label, Rgba colour) {
+    return with_window_status(*m_impl, label, [&](WindowRecord* r) -> Status {
+        const GdkRGBA rgba = to_gdk(colour);
+        webkit_web_view_set_background_color(r->view, &rgba);
+        return {};
+    });
+}
+
+Status GtkDesktop::set_window_dark_impl(std::string_view label, bool dark) {
+    return with_window_status(*m_impl, label, [&](WindowRecord* r) -> Status {
+        // The frame's look is a property of the native window: realise a window that is
+        // still hidden so the property is there when it is first shown.
+        GtkWidget* widget = GTK_WIDGET(r->window);
+        gtk_widget_realize(widget);
+        if (set_x11_theme_variant(gtk_widget_get_window(widget), dark ? "dark" : "light")) return {};
+        return fail("window theme not supported by this display");
+    });
 }
 
 }  // namespace orvalis::platform::gtk

@@ -56,6 +56,12 @@ protected:
     void post_to_main_impl(std::function<void()> task) override;
     void exit_app_impl(int code) override;
     Status open_uri_impl(const std::string& uri) override;
+    Status reveal_file_impl(const std::string& path) override;
+    Status start_program_impl(const std::string& name) override;
+    std::vector<std::string> web_view_windows_impl() override;
+    Status set_window_background_impl(std::string_view label, Rgba colour) override;
+    Status set_web_view_background_impl(std::string_view label, Rgba colour) override;
+    Status set_window_dark_impl(std::string_view label, bool dark) override;
 
 private:
     std::unique_ptr<Impl> m_impl;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "http/fetch.h"
+#include "main/app_state.h"
+#include "main/args.h"
+#include "oauth/services.h"
+
+namespace orvalis::oauth {
+
+// The argument `req` of api_fetch.
+struct ApiRequest {
+    std::string account_id;
+    std::string url;
+    std::optional<std::string> method;
+    std::optional<http::HeaderMap> headers;
+    std::optional<Json> body;  // null counts as absent
+};
+
+// Sends the request with the account's bearer token, only to https on an allowed API
+// host; after a 401 refreshes the token once and sends it again.
+Result<http::FetchResponse> api_fetch(AppState& state, const Services& services, const ApiRequest& request);
+
+}  // namespace orvalis::oauth
+
+namespace orvalis {
+
+template <>
+struct JsonReader<oauth::ApiRequest> {
+    static Result<oauth::ApiRequest> read(const Json& value);
+};
+
+}  // namespace orvalis
