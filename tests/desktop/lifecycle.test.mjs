@@ -140,6 +140,28 @@ test("quit_app ends the program at once with code 0", async () => {
   }
 });
 
+test("quit_app ends the program at once even while an asynchronous command waits", async () => {
+  // A server that takes the request and never answers it.
+  const held = [];
+  const server = createServer((req, res) => held.push(res));
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${server.address().port}/slow`;
+  const { driver, session, recorder } = await recordedSession(["--minimized"]);
+  try {
+    await session.execute("window.__pending = window.orvalisHost.invoke('http_fetch', { req: { url: arguments[0] } });", [url]);
+    await waitFor(() => held.length > 0, { what: "the request to arrive" });
+    const before = Date.now();
+    await session.execute("setTimeout(() => window.orvalisHost.invoke('quit_app', {}), 100);").catch(() => null);
+    const exit = await waitFor(recorder.read, { timeout: 5000, what: "the program to end" });
+    assert.equal(exit.code, 0);
+    assert.ok(exit.at - before < 2500, `ended after ${exit.at - before} ms`);
+  } finally {
+    await driver.stop();
+    for (const res of held) res.destroy();
+    server.close();
+  }
+});
+
 test("the pages load nothing from other origins and never navigate away", async () => {
   let hits = 0;
   const server = createServer((req, res) => {
