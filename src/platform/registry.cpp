@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
+#include "platform/read_file.h"
 
 namespace orvalis::platform {
 
@@ -126,25 +127,10 @@ Status replace_file(const fs::path& target, std::string_view content) {
 Result<Json> load_store() {
     auto file = registry_file();
     if (!file) return file.failure();
-    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return Json::object();
-        return os_failure(errno);
-    }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return os_failure(error);
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    auto read = read_whole_file(*file);
+    if (!read) return read.failure();
+    if (!*read) return Json::object();
+    const std::string& text = **read;
     Json store = Json::parse(text, nullptr, false);
     if (store.is_discarded() || !store.is_object()) return fail(std::string(corrupt_text));
     for (const auto& [key, values] : store.items()) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/os_error.h"
+#include "platform/read_file.h"
 #include "storage/store_files.h"
 #include "storage/utf8.h"
 
@@ -19,27 +20,10 @@ Failure os_failure(int error) { return fail(platform::os_error_text(error)); }
 
 // The whole file as UTF-8 text; nothing when it does not exist.
 Result<std::optional<std::string>> read_text_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>();
-        return os_failure(errno);
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return os_failure(error);
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    if (!is_valid_utf8(text)) return os_failure(EILSEQ);
-    return std::optional<std::string>(std::move(text));
+    auto text = platform::read_whole_file(path);
+    if (!text) return text.failure();
+    if (*text && !is_valid_utf8(**text)) return os_failure(EILSEQ);
+    return text;
 }
 
 Result<fs::path> store_path(const std::string& name) {

@@ -3,24 +3,13 @@
 // The clock is fixed at Wednesday 8 May 2024, 10:00 in Lisbon.
 // Run with `node --test e2e/` from web/ after `vite build`.
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { chromium } from "playwright-core";
+import { dist, launchBrowser, serve, web } from "./support.mjs";
 import { build } from "vite";
 
-const web = resolve(import.meta.dirname, "..");
-const dist = join(web, "dist");
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".woff": "font/woff",
-  ".woff2": "font/woff2",
-};
 
 const now = new Date("2024-05-08T10:00:00+01:00");
 const at = (day, hours, minutes = 0) => new Date(`2024-05-${String(day).padStart(2, "0")}T${String(hours).padStart(2, "0")}:${String(minutes).padStart(2, "0")}:00+01:00`).getTime();
@@ -30,28 +19,6 @@ let built;
 let server;
 let origin;
 let browser;
-
-function serve(roots) {
-  return createServer(async (req, res) => {
-    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    for (const [prefix, dir] of roots) {
-      if (!path.startsWith(prefix)) continue;
-      let rel = path.slice(prefix.length);
-      if (rel === "" || rel.endsWith("/")) rel += "index.html";
-      const file = resolve(dir, normalize(rel));
-      if (!file.startsWith(dir)) break;
-      try {
-        const body = await readFile(file);
-        res.writeHead(200, { "content-type": types[extname(rel)] ?? "application/octet-stream" });
-        res.end(body);
-        return;
-      } catch {
-        break;
-      }
-    }
-    res.writeHead(404).end();
-  });
-}
 
 async function buildPage(name) {
   const outDir = join(built, name);
@@ -77,19 +44,7 @@ before(async () => {
   ]);
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {

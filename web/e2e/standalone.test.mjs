@@ -2,54 +2,18 @@
 // live in local storage and the clipboard falls back to the copy command.
 // Run with `node --test e2e/` from web/ after `vite build`.
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { chromium } from "playwright-core";
+import { dist, launchBrowser, serve, web } from "./support.mjs";
 import { build } from "vite";
 
-const web = resolve(import.meta.dirname, "..");
-const dist = join(web, "dist");
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".woff": "font/woff",
-  ".woff2": "font/woff2",
-};
 
 let harnessDir;
 let server;
 let origin;
 let browser;
-
-function serve(roots) {
-  return createServer(async (req, res) => {
-    const url = new URL(req.url, "http://x");
-    const path = decodeURIComponent(url.pathname);
-    // ?clipboard=denied serves the page with the clipboard blocked by policy.
-    const policy = url.searchParams.get("clipboard") === "denied" ? { "permissions-policy": "clipboard-write=()" } : {};
-    for (const [prefix, dir] of roots) {
-      if (!path.startsWith(prefix)) continue;
-      let rel = path.slice(prefix.length);
-      if (rel === "" || rel.endsWith("/")) rel += "index.html";
-      const file = resolve(dir, normalize(rel));
-      if (!file.startsWith(dir)) break;
-      try {
-        const body = await readFile(file);
-        res.writeHead(200, { "content-type": types[extname(rel)] ?? "application/octet-stream", ...policy });
-        res.end(body);
-        return;
-      } catch {
-        break;
-      }
-    }
-    res.writeHead(404).end();
-  });
-}
 
 before(async () => {
   harnessDir = await mkdtemp(join(tmpdir(), "orvalis-harness-"));
@@ -60,25 +24,19 @@ before(async () => {
     logLevel: "warn",
     build: { outDir: harnessDir, emptyOutDir: true, modulePreload: { polyfill: false } },
   });
-  server = serve([
-    ["/harness/", harnessDir],
-    ["/", dist],
-  ]);
+  // ?clipboard=denied serves the page with the clipboard blocked by policy.
+  const clipboardPolicy = (url) =>
+    url.searchParams.get("clipboard") === "denied" ? { "permissions-policy": "clipboard-write=()" } : {};
+  server = serve(
+    [
+      ["/harness/", harnessDir],
+      ["/", dist],
+    ],
+    clipboardPolicy,
+  );
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
