@@ -126,15 +126,20 @@ test("the quit request reaches the page as tray-action quit", async () => {
   }
 });
 
+// Calls quit_app and expects the program to end with code 0 well before the 3 s grace period.
+async function quitAtOnce(session, recorder) {
+  const before = Date.now();
+  // The program may end before the driver has its answer: only the exit counts here.
+  await session.execute("setTimeout(() => window.orvalisHost.invoke('quit_app', {}), 100);").catch(() => null);
+  const exit = await waitFor(recorder.read, { timeout: 5000, what: "the program to end" });
+  assert.equal(exit.code, 0);
+  assert.ok(exit.at - before < 2500, `ended after ${exit.at - before} ms`);
+}
+
 test("quit_app ends the program at once with code 0", async () => {
   const { driver, session, recorder } = await recordedSession(["--minimized"]);
   try {
-    const before = Date.now();
-    // The program may end before the driver has its answer: only the exit counts here.
-    await session.execute("setTimeout(() => window.orvalisHost.invoke('quit_app', {}), 100);").catch(() => null);
-    const exit = await waitFor(recorder.read, { timeout: 5000, what: "the program to end" });
-    assert.equal(exit.code, 0);
-    assert.ok(exit.at - before < 2500, `ended after ${exit.at - before} ms`);
+    await quitAtOnce(session, recorder);
   } finally {
     await driver.stop();
   }
@@ -150,11 +155,7 @@ test("quit_app ends the program at once even while an asynchronous command waits
   try {
     await session.execute("window.__pending = window.orvalisHost.invoke('http_fetch', { req: { url: arguments[0] } });", [url]);
     await waitFor(() => held.length > 0, { what: "the request to arrive" });
-    const before = Date.now();
-    await session.execute("setTimeout(() => window.orvalisHost.invoke('quit_app', {}), 100);").catch(() => null);
-    const exit = await waitFor(recorder.read, { timeout: 5000, what: "the program to end" });
-    assert.equal(exit.code, 0);
-    assert.ok(exit.at - before < 2500, `ended after ${exit.at - before} ms`);
+    await quitAtOnce(session, recorder);
   } finally {
     await driver.stop();
     for (const res of held) res.destroy();

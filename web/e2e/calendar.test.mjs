@@ -7,8 +7,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { dist, launchBrowser, serve, web } from "./support.mjs";
-import { build } from "vite";
+import { buildTestPage, dist, launchBrowser, listenLocal, serve } from "./support.mjs";
 
 
 const now = new Date("2024-05-08T10:00:00+01:00");
@@ -20,18 +19,7 @@ let server;
 let origin;
 let browser;
 
-async function buildPage(name) {
-  const outDir = join(built, name);
-  await build({
-    configFile: false,
-    root: join(web, "e2e", name),
-    base: `/${name}/`,
-    logLevel: "error",
-    oxc: { jsx: { runtime: "automatic" } },
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false }, assetsInlineLimit: 0 },
-  });
-  return outDir;
-}
+const buildPage = (name) => buildTestPage(name, join(built, name));
 
 before(async () => {
   built = await mkdtemp(join(tmpdir(), "orvalis-calendar-"));
@@ -42,8 +30,7 @@ before(async () => {
     ["/kit/", kit],
     ["/", dist],
   ]);
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  origin = await listenLocal(server);
   browser = await launchBrowser();
 });
 

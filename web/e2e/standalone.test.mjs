@@ -6,8 +6,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { dist, launchBrowser, serve, web } from "./support.mjs";
-import { build } from "vite";
+import { buildTestPage, dist, launchBrowser, listenLocal, serve } from "./support.mjs";
 
 
 let harnessDir;
@@ -17,13 +16,7 @@ let browser;
 
 before(async () => {
   harnessDir = await mkdtemp(join(tmpdir(), "orvalis-harness-"));
-  await build({
-    configFile: false,
-    root: join(web, "e2e", "harness"),
-    base: "/harness/",
-    logLevel: "warn",
-    build: { outDir: harnessDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  });
+  await buildTestPage("harness", harnessDir);
   // ?clipboard=denied serves the page with the clipboard blocked by policy.
   const clipboardPolicy = (url) =>
     url.searchParams.get("clipboard") === "denied" ? { "permissions-policy": "clipboard-write=()" } : {};
@@ -34,8 +27,7 @@ before(async () => {
     ],
     clipboardPolicy,
   );
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  origin = await listenLocal(server);
   browser = await launchBrowser();
 });
 

@@ -56,3 +56,23 @@ export function launchBrowser() {
     ],
   });
 }
+
+// Builds a test-only page folder of web/e2e/ into `outDir`, served under /name/.
+export async function buildTestPage(name, outDir) {
+  const { build } = await import("vite");
+  await build({
+    configFile: false,
+    root: join(web, "e2e", name),
+    base: `/${name}/`,
+    logLevel: "error",
+    oxc: { jsx: { runtime: "automatic" } },
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false }, assetsInlineLimit: 0 },
+  });
+  return outDir;
+}
+
+// Starts the server on a loopback port and answers its origin.
+export async function listenLocal(server) {
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return `http://127.0.0.1:${server.address().port}`;
+}
