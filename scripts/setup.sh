@@ -10,9 +10,12 @@ DEBIAN_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libasio-dev
   googletest libgtest-dev libbenchmark-dev
+  libnotify-dev libkeybinder-3.0-dev
+  # fuzzing (libFuzzer ships with clang's runtime)
+  clang libclang-rt-14-dev
   # run and test
   xvfb xauth dbus-x11 webkit2gtk-driver xdotool chromium openbox x11-utils
-  python3-dbus python3-gi
+  python3-dbus python3-gi python3-dbusmock
 )
 
 missing=()
