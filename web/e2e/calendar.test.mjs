@@ -177,6 +177,8 @@ describe("the calendar page", () => {
       { start: at(10, 14, 45), end: at(10, 15, 45), allDay: false, target: "local", title: "" },
     );
 
+    // The editor covers the grid: close it before the click.
+    await page.keyboard.press("Escape");
     await page.mouse.click(x, y(14 * 60 + 40));
     editor = await page.evaluate(() => window.app.state().editor);
     assert.deepEqual([editor.start, editor.end], [at(10, 14, 30), at(10, 15, 30)]);

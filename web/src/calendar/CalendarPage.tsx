@@ -1,6 +1,7 @@
-import { CalendarPlus, ChevronLeft, ChevronRight, Funnel, X } from "lucide-react";
+import { CalendarPlus, ChevronLeft, ChevronRight, Funnel, Sparkles, X } from "lucide-react";
 import { useMemo } from "react";
 import { translate } from "../i18n/translate";
+import { openQuickAdd } from "../quickadd/actions";
 import { useFilteredEvents } from "../model/useEvents";
 import { setCursor, setView } from "../store/actions";
 import type { ViewId } from "../store/settings";
@@ -37,7 +38,16 @@ function Toolbar({ view, days }: { view: GridView; days: readonly number[] }) {
         options={switchViews.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
         onChange={setView}
       />
-      <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("view.new")} onClick={() => openEditor(newEventDraft())} />
+      <div className="split-btn">
+        <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("view.new")} onClick={() => openEditor(newEventDraft())} />
+        <Button
+          variant="primary"
+          icon={<Sparkles size={15} />}
+          aria-label={translate("quick.title")}
+          title={`${translate("quick.title")} (Q)`}
+          onClick={openQuickAdd}
+        />
+      </div>
     </div>
   );
 }

@@ -196,6 +196,7 @@ export const uiStrings = {
   "ed.location": ["Local", "Location"],
   "ed.description": ["Descrição", "Description"],
   "ed.attendees": ["Convidados (emails separados por vírgula)", "Guests (comma-separated emails)"],
+  "ed.attendeesPh": ["ana@exemplo.pt, rui@exemplo.pt", "ana@example.com, bob@example.com"],
   "ed.meetGoogle": ["Adicionar videochamada Google Meet", "Add Google Meet video call"],
   "ed.meetTeams": ["Adicionar reunião Teams", "Add Teams meeting"],
   "ed.reminder": ["Lembrete", "Reminder"],

@@ -1,6 +1,8 @@
 import { useEffect, useLayoutEffect } from "react";
 import { startPage } from "../app/startPage";
+import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
+import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
 import { pageEntry } from "./pages";
@@ -41,6 +43,8 @@ export function AppRoot() {
         </main>
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
+      <EditorOverlay />
+      <QuickAdd />
       <Toasts />
     </div>
   );
