@@ -1,8 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace orvalis {
@@ -34,51 +37,113 @@ private:
     T m_value;
 };
 
-// A lock with one holder whose waiters are served in arrival order.
+// A lock with one holder whose waiters are served in arrival order. Nobody waits for
+// it on a thread: a caller hands in the rest of its work, which runs on the caller's
+// executor once the lock is its own, so any number of waiters holds no worker thread.
 class FifoLock {
 public:
+    // Holds the lock until it is released or destroyed, on any thread. Move it into
+    // the next step to keep the lock across it (wrapped in a shared_ptr where the step
+    // must be copyable).
     class Guard {
     public:
-        explicit Guard(FifoLock& lock) : m_lock(&lock) { m_lock->acquire(); }
+        Guard() = default;
         Guard(Guard&& other) noexcept : m_lock(std::exchange(other.m_lock, nullptr)) {}
+        Guard& operator=(Guard&& other) noexcept {
+            if (this != &other) {
+                release();
+                m_lock = std::exchange(other.m_lock, nullptr);
+            }
+            return *this;
+        }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
-        Guard& operator=(Guard&&) = delete;
-        ~Guard() {
-            if (m_lock) m_lock->release();
+        ~Guard() { release(); }
+
+        bool holds() const { return m_lock != nullptr; }
+
+        // Hands the lock to the next waiter now; later calls do nothing.
+        void release() {
+            if (FifoLock* lock = std::exchange(m_lock, nullptr)) lock->pass_on();
         }
 
     private:
-        FifoLock* m_lock;
+        friend class FifoLock;
+        explicit Guard(FifoLock* lock) : m_lock(lock) {}
+        FifoLock* m_lock = nullptr;
     };
 
-    Guard lock() { return Guard(*this); }
+    // Runs with the lock held. It must not throw: its failures travel as results.
+    using Continuation = std::function<void(Guard)>;
+
+    FifoLock() = default;
+    FifoLock(const FifoLock&) = delete;
+    FifoLock& operator=(const FifoLock&) = delete;
+
+    // Returns at once. `next` is posted to `executor` (anything with
+    // post(std::function<void()>)) as soon as everyone who asked before has released.
+    template <class Executor>
+    void acquire(Executor& executor, Continuation next) {
+        enqueue(Waiter{[&executor](std::function<void()> task) { executor.post(std::move(task)); }, std::move(next)});
+    }
 
     // How many callers are queued behind the holder.
-    std::uint64_t waiting() {
+    std::size_t waiting() const {
         std::lock_guard guard(m_mutex);
-        return m_next_ticket - m_serving - (m_next_ticket > m_serving ? 1 : 0);
+        return m_queue.size();
+    }
+
+    bool held() const {
+        std::lock_guard guard(m_mutex);
+        return m_held;
     }
 
 private:
-    void acquire() {
-        std::unique_lock guard(m_mutex);
-        const std::uint64_t ticket = m_next_ticket++;
-        m_turn.wait(guard, [&] { return m_serving == ticket; });
-    }
+    struct Waiter {
+        std::function<void(std::function<void()>)> post;
+        Continuation next;
+    };
 
-    void release() {
+    void enqueue(Waiter waiter) {
         {
             std::lock_guard guard(m_mutex);
-            ++m_serving;
+            if (m_held) {
+                m_queue.push_back(std::move(waiter));
+                return;
+            }
+            m_held = true;
         }
-        m_turn.notify_all();
+        start(std::move(waiter));
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_turn;
-    std::uint64_t m_next_ticket = 0;
-    std::uint64_t m_serving = 0;
+    // The lock goes straight to the first waiter, so a newcomer cannot pass it.
+    void pass_on() {
+        std::optional<Waiter> next;
+        {
+            std::lock_guard guard(m_mutex);
+            if (m_queue.empty()) {
+                m_held = false;
+                return;
+            }
+            next.emplace(std::move(m_queue.front()));
+            m_queue.pop_front();
+        }
+        start(std::move(*next));
+    }
+
+    // Outside the mutex: the executor may run the task on this very thread.
+    void start(Waiter waiter) {
+        auto post = std::move(waiter.post);
+        auto next = std::make_shared<Continuation>(std::move(waiter.next));
+        post([this, next] {
+            Continuation run = std::move(*next);
+            run(Guard(this));
+        });
+    }
+
+    mutable std::mutex m_mutex;
+    bool m_held = false;
+    std::deque<Waiter> m_queue;
 };
 
 }  // namespace orvalis

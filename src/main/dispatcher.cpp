@@ -8,6 +8,9 @@ namespace orvalis {
 void Dispatcher::add(CommandSpec spec) {
     std::string name = spec.name;
     if (m_commands.count(name) != 0) throw std::logic_error("command registered twice: " + name);
+    const bool has_body = spec.kind == CommandKind::deferred ? static_cast<bool>(spec.deferred)
+                                                             : static_cast<bool>(spec.handler);
+    if (!has_body) throw std::logic_error("command without a body of its kind: " + name);
     m_commands.emplace(std::move(name), std::move(spec));
 }
 
@@ -17,14 +20,25 @@ std::string command_not_found_text(std::string_view name) {
     return "Command " + std::string(name) + " not found";
 }
 
+namespace {
+
+void answer(platform::CallReply& reply, const Result<Json>& result) {
+    if (result) {
+        reply.resolve(*result);
+    } else {
+        reply.reject(result.error());
+    }
+}
+
+}  // namespace
+
 void run_command(const CommandSpec& spec, Host& host, const platform::CommandCall& call) {
     try {
         ArgReader args(spec.name, call.args);
-        Result<Json> result = spec.handler(host, args);
-        if (result) {
-            call.reply->resolve(*result);
+        if (spec.kind == CommandKind::deferred) {
+            spec.deferred(host, args, [reply = call.reply](Result<Json> result) { answer(*reply, result); });
         } else {
-            call.reply->reject(result.error());
+            answer(*call.reply, spec.handler(host, args));
         }
     } catch (const std::exception& error) {
         call.reply->reject(error.what());

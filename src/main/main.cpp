@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "storage/store_commands.h"
 #include "system/system_commands.h"
+#include "vessora/vessora.h"
 
 using namespace orvalis;
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     oauth::register_web_access_commands(dispatcher);
     storage::register_storage_commands(dispatcher);
     system::register_system_commands(dispatcher);
+    vessora::register_vessora_commands(dispatcher);
 
     platform::DesktopHandlers handlers;
     handlers.on_second_instance = [] { on_second_instance(host); };

@@ -1,7 +1,11 @@
 #include "oauth/api_proxy.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "core/guarded.h"
 #include "oauth/token.h"
 
 namespace orvalis::oauth {
@@ -19,10 +23,26 @@ bool names_content_type(const std::optional<http::HeaderMap>& headers) {
     });
 }
 
-}  // namespace
+// One API call, shared by its steps: what was checked is what is sent, twice at most.
+struct Exchange {
+    std::string account_id;
+    std::string method;
+    http::Url url;
+    std::vector<http::Header> page_headers;
+    std::optional<std::string> body;
 
-Result<http::FetchResponse> api_fetch(AppState& state, const Services& services, const ApiRequest& request) {
-    // Every check runs before the vault is touched; neither text repeats the address.
+    Result<http::Answer> send(http::HttpClient& client, const std::string& bearer, bool first) const {
+        http::Request outgoing{method, url, {{"Authorization", "Bearer " + bearer}}, body, std::nullopt};
+        // A page header of the same name goes beside the bearer header, not in its place.
+        outgoing.headers.insert(outgoing.headers.end(), page_headers.begin(), page_headers.end());
+        // The first 401 is thrown away unread.
+        if (first) outgoing.abandon_status = unauthorized;
+        return client.send(outgoing);
+    }
+};
+
+// Every check runs before the vault is touched; neither text repeats the address.
+Result<std::shared_ptr<const Exchange>> check(const Services& services, const ApiRequest& request) {
     const auto scheme = http::url_scheme(request.url);
     if (!scheme) return fail("URL de API inválido");
     if (*scheme != "https") return fail("Domínio de API não permitido");
@@ -33,11 +53,8 @@ Result<http::FetchResponse> api_fetch(AppState& state, const Services& services,
                          std::find(services.api_hosts.begin(), services.api_hosts.end(), url->host()) !=
                              services.api_hosts.end();
     if (!allowed) return fail("Domínio de API não permitido");
-    const auto method = http::request_method(request.method);
+    auto method = http::request_method(request.method);
     if (!method) return fail("Método HTTP inválido");
-
-    auto token = valid_access_token(state, services, request.account_id, false);
-    if (!token) return token.failure();
 
     std::optional<std::string> body;
     std::vector<http::Header> page_headers = request.headers ? request.headers->entries : std::vector<http::Header>{};
@@ -46,24 +63,37 @@ Result<http::FetchResponse> api_fetch(AppState& state, const Services& services,
         body = request.body->dump(-1, ' ', false, Json::error_handler_t::replace);
         if (!names_content_type(request.headers)) page_headers.push_back({"Content-Type", "application/json"});
     }
+    return std::make_shared<const Exchange>(
+        Exchange{request.account_id, std::move(*method), std::move(*url), std::move(page_headers), std::move(body)});
+}
 
-    const auto send = [&](const std::string& bearer, bool first) {
-        http::Request outgoing{*method, *url, {{"Authorization", "Bearer " + bearer}}, body, std::nullopt};
-        // A page header of the same name goes beside the bearer header, not in its place.
-        outgoing.headers.insert(outgoing.headers.end(), page_headers.begin(), page_headers.end());
-        // The first 401 is thrown away unread.
-        if (first) outgoing.abandon_status = unauthorized;
-        return state.http_client->send(outgoing);
-    };
-    auto answer = send(*token, true);
+Result<http::FetchResponse> read_answer(const Result<http::Answer>& answer) {
     if (!answer) return answer.failure();
-    if (answer->status == unauthorized) {
-        token = valid_access_token(state, services, request.account_id, true);
-        if (!token) return token.failure();
-        answer = send(*token, false);
-        if (!answer) return answer.failure();
-    }
     return http::read_response(*answer);
+}
+
+}  // namespace
+
+void api_fetch(Executor& executor, AppState& state, const Services& services, const ApiRequest& request,
+               FetchDone done) {
+    auto checked = guarded([&] { return check(services, request); });
+    if (!checked) return done(checked.failure());
+    std::shared_ptr<const Exchange> exchange = std::move(*checked);
+
+    // Retried once, after a forced refresh, when the first answer is 401.
+    auto retry = [&state, exchange, done](Result<std::string> token) {
+        if (!token) return done(token.failure());
+        done(guarded([&] { return read_answer(exchange->send(*state.http_client, *token, false)); }));
+    };
+    auto first = [&executor, &state, &services, exchange, done, retry](Result<std::string> token) {
+        if (!token) return done(token.failure());
+        auto answer = guarded([&] { return exchange->send(*state.http_client, *token, true); });
+        if (answer && answer->status == unauthorized) {
+            return valid_access_token(executor, state, services, exchange->account_id, true, retry);
+        }
+        done(guarded([&] { return read_answer(answer); }));
+    };
+    valid_access_token(executor, state, services, exchange->account_id, false, first);
 }
 
 }  // namespace orvalis::oauth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "http/fetch.h"
 #include "main/app_state.h"
 #include "main/args.h"
+#include "main/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {
@@ -21,9 +23,15 @@ struct ApiRequest {
     std::optional<Json> body;  // null counts as absent
 };
 
+using FetchDone = std::function<void(Result<http::FetchResponse>)>;
+
 // Sends the request with the account's bearer token, only to https on an allowed API
-// host; after a 401 refreshes the token once and sends it again.
-Result<http::FetchResponse> api_fetch(AppState& state, const Services& services, const ApiRequest& request);
+// host; after a 401 refreshes the token once and sends it again. The address and
+// method are checked before this returns (a refusal calls `done` at once); the rest
+// runs on `executor`, each request on a worker and each token step under vault_lock.
+// `state` and `services` must outlive the call.
+void api_fetch(Executor& executor, AppState& state, const Services& services, const ApiRequest& request,
+               FetchDone done);
 
 }  // namespace orvalis::oauth
 

@@ -24,4 +24,7 @@ inline constexpr std::array<std::string_view, 3> api_hosts = {"www.googleapis.co
 inline constexpr std::string_view data_protection_entropy = "pt.orvalis.desktop/secrets";
 static_assert(data_protection_entropy.size() == 26);
 
+// The sharing service; shares are posted to this origin followed by "/api/v1/share/".
+inline constexpr std::string_view vessora_origin = "https://vessora.pt";
+
 }  // namespace orvalis::config

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/guarded.h"
 #include "core/json.h"
 #include "http/http_text.h"
 #include "oauth/service_config.h"
@@ -103,9 +104,11 @@ Result<TokenResponse> post_token_request(http::HttpClient& client, const std::st
     return read_token_response(body);
 }
 
-Result<std::string> valid_access_token(AppState& state, const Services& services, const std::string& account_id,
-                                       bool force) {
-    auto guard = state.vault_lock.lock();
+namespace {
+
+// The whole read-refresh-save, with vault_lock held by the caller.
+Result<std::string> token_under_lock(AppState& state, const Services& services, const std::string& account_id,
+                                     bool force) {
     auto vault = load_vault(services);
     if (!vault) return vault.failure();
     auto found = vault->find(account_id);
@@ -133,6 +136,19 @@ Result<std::string> valid_access_token(AppState& state, const Services& services
     // The new token goes out only once it is safely stored.
     if (Status saved = save_vault(services, *vault); !saved) return fail(saved.error());
     return account.access_token;
+}
+
+}  // namespace
+
+void valid_access_token(Executor& executor, AppState& state, const Services& services, std::string account_id,
+                        bool force, TokenDone done) {
+    state.vault_lock.acquire(executor, [&state, &services, account_id = std::move(account_id), force,
+                                        done = std::move(done)](FifoLock::Guard guard) {
+        Result<std::string> token = guarded([&] { return token_under_lock(state, services, account_id, force); });
+        // The caller's next step (an API request) runs without the lock.
+        guard.release();
+        done(std::move(token));
+    });
 }
 
 }  // namespace orvalis::oauth

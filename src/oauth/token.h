@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/result.h"
 #include "http/http_client.h"
 #include "main/app_state.h"
+#include "main/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {
@@ -45,10 +47,13 @@ Result<TokenResponse> read_token_response(std::string_view text);
 // and the first line of the provider's message.
 Result<TokenResponse> post_token_request(http::HttpClient& client, const std::string& endpoint, const TokenForm& form);
 
-// The access token to use now for the account, refreshed first when it is about to
-// expire or when `force`; a refreshed token is saved before it is handed out. Holds
-// vault_lock for the whole call.
-Result<std::string> valid_access_token(AppState& state, const Services& services, const std::string& account_id,
-                                       bool force);
+using TokenDone = std::function<void(Result<std::string>)>;
+
+// Hands `done` the access token to use now for the account, refreshed first when it is
+// about to expire or when `force`; a refreshed token is saved before it is handed out.
+// Returns at once: the work runs on `executor` under vault_lock, which is released
+// before `done` runs there. `state` and `services` must outlive the call.
+void valid_access_token(Executor& executor, AppState& state, const Services& services, std::string account_id,
+                        bool force, TokenDone done);
 
 }  // namespace orvalis::oauth

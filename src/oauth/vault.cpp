@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/guarded.h"
 #include "oauth/strict_json.h"
 #include "storage/store_files.h"
 
@@ -158,13 +159,19 @@ Result<std::vector<AccountSummary>> account_list(const Services& services) {
     return summaries;
 }
 
-Status account_remove(AppState& state, const Services& services, const std::string& id) {
-    auto guard = state.vault_lock.lock();
-    auto vault = load_vault(services);
-    if (!vault) return vault.failure();
-    vault->erase(id);
-    // Written even when nothing was removed, or when there was no file.
-    return save_vault(services, *vault);
+void account_remove(Executor& executor, AppState& state, const Services& services, std::string id,
+                    std::function<void(Status)> done) {
+    state.vault_lock.acquire(executor, [&services, id = std::move(id), done = std::move(done)](FifoLock::Guard guard) {
+        Status removed = guarded([&]() -> Status {
+            auto vault = load_vault(services);
+            if (!vault) return vault.failure();
+            vault->erase(id);
+            // Written even when nothing was removed, or when there was no file.
+            return save_vault(services, *vault);
+        });
+        guard.release();
+        done(std::move(removed));
+    });
 }
 
 }  // namespace orvalis::oauth

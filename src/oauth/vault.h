@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "main/app_state.h"
+#include "main/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {
@@ -60,6 +62,9 @@ Result<Vault> load_vault(const Services& services);
 Status save_vault(const Services& services, const Vault& vault);
 
 Result<std::vector<AccountSummary>> account_list(const Services& services);
-Status account_remove(AppState& state, const Services& services, const std::string& id);
+// Removes the account stored under `id` (byte for byte) and always saves, under
+// vault_lock. Returns at once; `done` runs on `executor` after the lock is released.
+void account_remove(Executor& executor, AppState& state, const Services& services, std::string id,
+                    std::function<void(Status)> done);
 
 }  // namespace orvalis::oauth

@@ -1,5 +1,6 @@
 #include "oauth/web_access_commands.h"
 
+#include "core/guarded.h"
 #include "http/fetch.h"
 #include "oauth/api_proxy.h"
 #include "oauth/vault.h"
@@ -16,12 +17,16 @@ void register_web_access_commands(Dispatcher& dispatcher, std::shared_ptr<const 
                         if (!response) return response.failure();
                         return http::to_json(*response);
                     }});
-    dispatcher.add({"api_fetch", CommandKind::async, [services](Host& host, ArgReader& args) -> Result<Json> {
+    // Deferred: a call waiting for vault_lock holds no worker.
+    dispatcher.add({"api_fetch", CommandKind::deferred, nullptr,
+                    [services](Host& host, ArgReader& args, Completion done) {
                         const auto request = args.required<ApiRequest>("req");
-                        if (args.failed()) return args.failure();
-                        auto response = api_fetch(host.state, *services, request);
-                        if (!response) return response.failure();
-                        return http::to_json(*response);
+                        if (args.failed()) return done(args.failure());
+                        api_fetch(host.executor, host.state, *services, request,
+                                  [services, done](Result<http::FetchResponse> response) {
+                                      if (!response) return done(response.failure());
+                                      done(guarded([&]() -> Result<Json> { return http::to_json(*response); }));
+                                  });
                     }});
     dispatcher.add({"account_list", CommandKind::async, [services](Host&, ArgReader& args) -> Result<Json> {
                         if (args.failed()) return args.failure();
@@ -31,13 +36,14 @@ void register_web_access_commands(Dispatcher& dispatcher, std::shared_ptr<const 
                         for (const AccountSummary& summary : *summaries) list.push_back(Json(to_json(summary)));
                         return list;
                     }});
-    dispatcher.add({"account_remove", CommandKind::async, [services](Host& host, ArgReader& args) -> Result<Json> {
-                        const auto id = args.required<std::string>("id");
-                        if (args.failed()) return args.failure();
-                        if (Status removed = account_remove(host.state, *services, id); !removed) {
-                            return fail(removed.error());
-                        }
-                        return Json(nullptr);
+    dispatcher.add({"account_remove", CommandKind::deferred, nullptr,
+                    [services](Host& host, ArgReader& args, Completion done) {
+                        auto id = args.required<std::string>("id");
+                        if (args.failed()) return done(args.failure());
+                        account_remove(host.executor, host.state, *services, std::move(id), [services, done](Status removed) {
+                            if (!removed) return done(fail(removed.error()));
+                            done(Json(nullptr));
+                        });
                     }});
 }
 

@@ -5,6 +5,7 @@
 #include "account_test_support.h"
 #include "oauth/api_proxy.h"
 #include "oauth/token.h"
+#include "worker_test_support.h"
 
 namespace orvalis::oauth {
 namespace {
@@ -33,6 +34,14 @@ ApiRequest get(const std::string& url, std::string account = AccountWorld::googl
 
 struct ProxyTest : ::testing::Test {
     AccountWorld world;
+    testing::TestPool workers{2};
+
+    // api_fetch on the workers, waited for here.
+    Result<http::FetchResponse> fetch(const ApiRequest& request) {
+        return testing::await<Result<http::FetchResponse>>(
+            [&](FetchDone done) { api_fetch(workers, *world.state, world.services, request, std::move(done)); });
+    }
+
     ProxyTest() {
         Account account = AccountWorld::google();
         account.expires_at = world.now + 3600;
@@ -66,17 +75,17 @@ TEST_F(ProxyTest, AdmitsOnlyHttpsOnTheAllowedHosts) {
         {"https:localhost/x", "URL de API inválido"},
     };
     for (const auto& [url, text] : refused) {
-        auto result = api_fetch(*world.state, world.services, get(url));
+        auto result = fetch(get(url));
         ASSERT_FALSE(result) << url;
         EXPECT_EQ(result.error(), text) << url;
     }
     ApiRequest bad_method = get(world.api("/x"));
     bad_method.method = "GE T";
-    EXPECT_EQ(api_fetch(*world.state, world.services, bad_method).error(), "Método HTTP inválido");
+    EXPECT_EQ(fetch(bad_method).error(), "Método HTTP inválido");
     EXPECT_EQ(world.server.connections(), 0);
 
     for (const std::string host : {"LOCALHOST", "LocalHost", "api.localhost"}) {
-        auto result = api_fetch(*world.state, world.services, get(world.api("/Calendar/v3?q=A", host)));
+        auto result = fetch(get(world.api("/Calendar/v3?q=A", host)));
         ASSERT_TRUE(result) << host << ": " << result.error();
         EXPECT_EQ(result->status, 200);
         const ReceivedRequest sent = api_requests().back();
@@ -88,17 +97,17 @@ TEST_F(ProxyTest, AdmitsOnlyHttpsOnTheAllowedHosts) {
 TEST_F(ProxyTest, ChecksTheAddressBeforeTheVault) {
     std::filesystem::resize_file(world.vault_file(), 0);  // any vault access would now fail
     world.serve(provider([](const ReceivedRequest&) { return respond(200, "{}"); }));
-    auto foreign = api_fetch(*world.state, world.services, get("https://example.com/x", "google:nobody@x.pt"));
+    auto foreign = fetch(get("https://example.com/x", "google:nobody@x.pt"));
     ASSERT_FALSE(foreign);
     EXPECT_EQ(foreign.error(), "Domínio de API não permitido");
-    auto allowed = api_fetch(*world.state, world.services, get(world.api("/x"), "google:nobody@x.pt"));
+    auto allowed = fetch(get(world.api("/x"), "google:nobody@x.pt"));
     ASSERT_FALSE(allowed);
     EXPECT_EQ(allowed.error(), std::string(unprotect_failure_text));
     EXPECT_EQ(world.server.connections(), 0);
 }
 
 TEST_F(ProxyTest, UnknownAccountFailsWithoutSending) {
-    auto result = api_fetch(*world.state, world.services, get(world.api("/x"), "google:nobody@x.pt"));
+    auto result = fetch(get(world.api("/x"), "google:nobody@x.pt"));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Conta não encontrada. Volte a ligá-la nas definições.");
     EXPECT_EQ(world.server.connections(), 0);
@@ -109,7 +118,7 @@ TEST_F(ProxyTest, RefreshesOnceAfterA401AndSendsAgain) {
         if (*request.header("Authorization") == "Bearer access-2") return respond(200, "fresh", {{"Content-Type", "text/plain"}});
         return respond(401, "stale token body");
     }));
-    auto result = api_fetch(*world.state, world.services, get(world.api("/events")));
+    auto result = fetch(get(world.api("/events")));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->body, "fresh");
@@ -122,7 +131,7 @@ TEST_F(ProxyTest, ASecond401IsReturnedAfterExactlyOneRefresh) {
     world.serve(provider([](const ReceivedRequest&) {
         return respond(401, R"({"error":{"code":"InvalidAuthenticationToken"}})", {{"Content-Type", "application/json"}});
     }));
-    auto result = api_fetch(*world.state, world.services, get(world.api("/me")));
+    auto result = fetch(get(world.api("/me")));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->status, 401);
     EXPECT_EQ(result->body, R"({"error":{"code":"InvalidAuthenticationToken"}})");
@@ -136,7 +145,7 @@ TEST_F(ProxyTest, AFailedRefreshAfterA401IsTheAnswer) {
         if (is_token_request(request)) return respond(400, R"({"error":"invalid_grant"})");
         return respond(401, "no");
     });
-    auto result = api_fetch(*world.state, world.services, get(world.api("/me")));
+    auto result = fetch(get(world.api("/me")));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "A sessão de ana@example.com expirou (400 invalid_grant). Volte a ligar a conta.");
 }
@@ -145,7 +154,7 @@ TEST_F(ProxyTest, OtherStatusesComeBackAtOnce) {
     for (const int status : {403, 404, 500}) {
         world.serve(provider([status](const ReceivedRequest&) { return respond(status, "denied"); }));
         const std::size_t before = api_requests().size();
-        auto result = api_fetch(*world.state, world.services, get(world.api("/me")));
+        auto result = fetch(get(world.api("/me")));
         ASSERT_TRUE(result) << result.error();
         EXPECT_EQ(result->status, status);
         EXPECT_EQ(result->body, "denied");
@@ -159,7 +168,7 @@ TEST_F(ProxyTest, AStaleTokenIsRefreshedBeforeTheFirstAttempt) {
     account.expires_at = world.now + 30;
     world.store({account});
     world.serve(provider([](const ReceivedRequest&) { return respond(200, "ok"); }));
-    ASSERT_TRUE(api_fetch(*world.state, world.services, get(world.api("/me"))));
+    ASSERT_TRUE(fetch(get(world.api("/me"))));
     EXPECT_EQ(*api_requests().back().header("Authorization"), "Bearer access-2");
 }
 
@@ -186,7 +195,7 @@ TEST_F(ProxyTest, SendsTheBodyAsSortedJson) {
         request.method = "PATCH";
         request.body = c.body;
         request.headers = http::HeaderMap{c.headers};
-        ASSERT_TRUE(api_fetch(*world.state, world.services, request)) << c.name;
+        ASSERT_TRUE(fetch(request)) << c.name;
         const ReceivedRequest sent = api_requests().back();
         EXPECT_EQ(sent.method, "PATCH");
         if (c.sent) {
@@ -205,7 +214,7 @@ TEST_F(ProxyTest, PageHeadersGoBesideTheBearerHeader) {
     world.serve(provider([](const ReceivedRequest&) { return respond(200, "ok"); }));
     ApiRequest request = get(world.api("/me"));
     request.headers = http::HeaderMap{{{"Authorization", "Basic page"}, {"Prefer", "outlook.timezone=\"UTC\""}}};
-    ASSERT_TRUE(api_fetch(*world.state, world.services, request));
+    ASSERT_TRUE(fetch(request));
     const ReceivedRequest sent = api_requests().back();
     EXPECT_EQ(sent.count("Authorization"), 2);
     EXPECT_EQ(*sent.header("Authorization"), "Bearer access-1");
@@ -221,13 +230,13 @@ TEST_F(ProxyTest, ARedirectToAnotherHostCarriesNoToken) {
         if (request.target == "/landing") return respond(200, "same host");
         return respond(302, "", {{"Location", target}});
     }));
-    auto away = api_fetch(*world.state, world.services, get(world.api("/away")));
+    auto away = fetch(get(world.api("/away")));
     ASSERT_TRUE(away) << away.error();
     EXPECT_EQ(away->body, "moved");
     ASSERT_EQ(elsewhere.requests().size(), 1u);
     EXPECT_EQ(elsewhere.requests()[0].header("Authorization"), nullptr);
 
-    auto same = api_fetch(*world.state, world.services, get(world.api("/same")));
+    auto same = fetch(get(world.api("/same")));
     ASSERT_TRUE(same) << same.error();
     EXPECT_EQ(*api_requests().back().header("Authorization"), "Bearer access-1");
 }
@@ -239,32 +248,50 @@ TEST_F(ProxyTest, ARefreshedTokenStaysSavedWhenTheRetryFails) {
         }
         return respond(401, "");
     }));
-    auto result = api_fetch(*world.state, world.services, get(world.api("/me")));
+    auto result = fetch(get(world.api("/me")));
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("47 bytes"), std::string::npos) << result.error();
     EXPECT_EQ(world.stored().at(AccountWorld::google().id).access_token, "access-2");
 }
 
 TEST_F(ProxyTest, TwentyParallelCallsWithAStaleTokenRefreshOnce) {
-    Account account = AccountWorld::google();
-    account.expires_at = world.now - 1;
-    world.store({account});
     world.serve(provider([](const ReceivedRequest& request) {
         if (*request.header("Authorization") != "Bearer access-2") return respond(401, "");
         return respond(200, "ok");
     }));
-    std::vector<std::thread> callers;
-    std::atomic<int> answered{0};
-    for (int i = 0; i < 20; ++i) {
-        callers.emplace_back([&] {
-            auto result = api_fetch(*world.state, world.services, get(world.api("/me")));
-            if (result && result->status == 200) ++answered;
-        });
+    // As many workers as callers, and fewer: a call waiting for the vault holds no worker.
+    for (const std::size_t threads : {std::size_t{20}, std::size_t{2}}) {
+        Account account = AccountWorld::google();
+        account.expires_at = world.now - 1;
+        world.store({account});
+        const int refreshes_before = world.requests_to("/google/token");
+        const std::size_t sent_before = api_requests().size();
+
+        testing::TestPool pool(threads);
+        std::promise<FifoLock::Guard> held;
+        world.state->vault_lock.acquire(pool, [&](FifoLock::Guard guard) { held.set_value(std::move(guard)); });
+        FifoLock::Guard guard = held.get_future().get();
+
+        std::atomic<int> answered{0};
+        std::atomic<int> finished{0};
+        for (int i = 0; i < 20; ++i) {
+            api_fetch(pool, *world.state, world.services, get(world.api("/me")),
+                      [&](Result<http::FetchResponse> result) {
+                          if (result && result->status == 200) ++answered;
+                          ++finished;
+                      });
+        }
+        EXPECT_EQ(world.state->vault_lock.waiting(), 20u) << threads;
+        pool.drain();
+        EXPECT_EQ(pool.unfinished(), 0u) << threads << " workers: waiting calls hold none of them";
+
+        guard.release();
+        while (finished.load() != 20) std::this_thread::yield();
+        pool.drain();
+        EXPECT_EQ(answered.load(), 20) << threads;
+        EXPECT_EQ(world.requests_to("/google/token") - refreshes_before, 1) << threads;
+        EXPECT_EQ(api_requests().size() - sent_before, 20u) << threads;
     }
-    for (auto& caller : callers) caller.join();
-    EXPECT_EQ(answered.load(), 20);
-    EXPECT_EQ(world.requests_to("/google/token"), 1);
-    EXPECT_EQ(api_requests().size(), 20u);
 }
 
 TEST(ApiRequestReader, ReportsTheAccountBeforeTheUrl) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "main/app_commands.h"
 #include "main/dispatcher.h"
 #include "support/fake_desktop.h"
@@ -73,6 +76,14 @@ protected:
         dispatcher.add({"explode", CommandKind::sync, [](Host&, ArgReader&) -> Result<Json> {
                             throw std::runtime_error("boom");
                         }});
+        // Keeps its completion for the test to answer later.
+        dispatcher.add({"later", CommandKind::deferred, nullptr, [this](Host&, ArgReader& args, Completion done) {
+                            auto id = args.required<std::string>("id");
+                            if (args.failed()) return done(args.failure());
+                            if (id == "throw") throw std::runtime_error("deferred boom");
+                            ++runs;
+                            pending = std::move(done);
+                        }});
     }
 
     std::shared_ptr<RecordingReply> call(const std::string& name, Json args, bool* handled = nullptr) {
@@ -89,6 +100,7 @@ protected:
     Host host{desktop, state, executor};
     Dispatcher dispatcher;
     int runs = 0;
+    Completion pending;
 };
 
 TEST_F(DispatcherTest, NamesMatchOnlyExactly) {
@@ -213,6 +225,44 @@ TEST_F(DispatcherTest, ExactlyOneAnswerEvenWhenABodyThrows) {
     reply->resolve(1);
     reply->reject("again");
     EXPECT_EQ(reply->deliveries, 1);
+}
+
+TEST_F(DispatcherTest, DeferredCommandsAnswerThroughTheirCompletion) {
+    auto reply = std::make_shared<RecordingReply>();
+    EXPECT_TRUE(dispatcher.dispatch(host, {"later", {{"id", "a"}}, "main", reply}));
+    EXPECT_EQ(runs, 0) << "the body starts on a worker";
+    executor.run_posted();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(reply->deliveries, 0) << "returning answers nothing";
+
+    // Answered from another thread; only the first answer counts.
+    std::thread([done = pending] {
+        done(Json{{"ok", true}});
+        done(fail("late"));
+    }).join();
+    EXPECT_EQ(reply->deliveries, 1);
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->payload, (Json{{"ok", true}}));
+
+    const std::pair<Json, std::string> failures[] = {
+        {Json::object(), "command later missing required key id"},
+        {Json{{"id", "throw"}}, "deferred boom"},
+    };
+    for (const auto& [args, text] : failures) {
+        auto failed = call("later", args);
+        EXPECT_EQ(failed->deliveries, 1) << text;
+        EXPECT_FALSE(failed->ok);
+        EXPECT_EQ(failed->payload, text);
+    }
+}
+
+TEST(Dispatcher, RefusesACommandWithoutABodyOfItsKind) {
+    Dispatcher dispatcher;
+    const auto body = [](Host&, ArgReader&) -> Result<Json> { return Json(); };
+    EXPECT_THROW(dispatcher.add({"a", CommandKind::deferred, body}), std::logic_error);
+    EXPECT_THROW(dispatcher.add({"b", CommandKind::async, nullptr, [](Host&, ArgReader&, Completion) {}}),
+                 std::logic_error);
+    EXPECT_FALSE(dispatcher.contains("a") || dispatcher.contains("b"));
 }
 
 TEST_F(DispatcherTest, AppCommandsAnswerNull) {

@@ -4,6 +4,7 @@
 
 #include "account_test_support.h"
 #include "oauth/token.h"
+#include "worker_test_support.h"
 
 namespace orvalis::oauth {
 namespace {
@@ -14,6 +15,13 @@ using testing::Reply;
 using testing::respond;
 
 Reply token_answer(std::string_view json) { return respond(200, json, {{"Content-Type", "application/json"}}); }
+
+// valid_access_token on a worker of its own, waited for here.
+Result<std::string> token_for(AccountWorld& world, const std::string& id, bool force) {
+    testing::TestPool pool(1);
+    return testing::await<Result<std::string>>(
+        [&](TokenDone done) { valid_access_token(pool, *world.state, world.services, id, force, std::move(done)); });
+}
 
 const std::string fresh_token = R"({"access_token":"access-2","refresh_token":"refresh-2","expires_in":1800})";
 
@@ -87,14 +95,14 @@ TEST(ValidAccessToken, RefreshesWhenNinetySecondsOrFewerRemain) {
 
     account.expires_at = world.now + 91;
     world.store({account});
-    auto kept = valid_access_token(*world.state, world.services, account.id, false);
+    auto kept = token_for(world, account.id, false);
     ASSERT_TRUE(kept) << kept.error();
     EXPECT_EQ(*kept, "access-1");
     EXPECT_EQ(world.server.requests().size(), 0u);
 
     account.expires_at = world.now + 90;
     world.store({account});
-    auto refreshed = valid_access_token(*world.state, world.services, account.id, false);
+    auto refreshed = token_for(world, account.id, false);
     ASSERT_TRUE(refreshed) << refreshed.error();
     EXPECT_EQ(*refreshed, "access-2");
     EXPECT_EQ(world.server.requests().size(), 1u);
@@ -106,7 +114,7 @@ TEST(ValidAccessToken, RefreshesWhenNinetySecondsOrFewerRemain) {
     for (const std::int64_t past : {std::int64_t{-5}, std::int64_t{INT64_MIN}}) {
         account.expires_at = past;
         world.store({account});
-        ASSERT_TRUE(valid_access_token(*world.state, world.services, account.id, false));
+        ASSERT_TRUE(token_for(world, account.id, false));
     }
     EXPECT_EQ(world.server.requests().size(), 3u) << "an expired token is always refreshed";
 }
@@ -117,7 +125,7 @@ TEST(ValidAccessToken, ForcedRefreshIgnoresTheExpiry) {
     Account account = AccountWorld::google();
     account.expires_at = world.now + 3600;
     world.store({account});
-    auto token = valid_access_token(*world.state, world.services, account.id, true);
+    auto token = token_for(world, account.id, true);
     ASSERT_TRUE(token) << token.error();
     EXPECT_EQ(*token, "access-2");
     EXPECT_EQ(world.server.requests().size(), 1u);
@@ -159,7 +167,7 @@ TEST(ValidAccessToken, SendsEachProvidersForm) {
     world.serve([](const ReceivedRequest&) { return token_answer(fresh_token); });
     for (const Case& c : cases) {
         world.store({c.account});
-        ASSERT_TRUE(valid_access_token(*world.state, world.services, c.account.id, true)) << c.name;
+        ASSERT_TRUE(token_for(world, c.account.id, true)) << c.name;
         const ReceivedRequest sent = world.server.requests().back();
         EXPECT_EQ(sent.target, c.target) << c.name;
         EXPECT_EQ(sent.body, c.body) << c.name;
@@ -186,7 +194,7 @@ TEST(ValidAccessToken, ReportsTheProvidersFirstLineAndLeavesTheVault) {
         AccountWorld world;
         world.serve([&](const ReceivedRequest&) { return c.reply; });
         world.store({AccountWorld::google()});
-        auto token = valid_access_token(*world.state, world.services, AccountWorld::google().id, true);
+        auto token = token_for(world, AccountWorld::google().id, true);
         ASSERT_FALSE(token) << c.name;
         EXPECT_EQ(token.error(), "A sessão de ana@example.com expirou (" + c.reason + "). Volte a ligar a conta.")
             << c.name;
@@ -213,7 +221,7 @@ TEST(ValidAccessToken, KeepsOrReplacesTheRefreshTokenAsAnswered) {
             return token_answer(c.answer);
         });
         world.store({AccountWorld::google()});
-        auto token = valid_access_token(*world.state, world.services, AccountWorld::google().id, true);
+        auto token = token_for(world, AccountWorld::google().id, true);
         ASSERT_TRUE(token) << c.answer << ": " << token.error();
         const Account saved = world.stored().at(AccountWorld::google().id);
         EXPECT_EQ(saved.access_token, "a2");
@@ -235,7 +243,7 @@ TEST(ValidAccessToken, AMalformedAnswerCarriesNoTokenBytes) {
         AccountWorld world;
         world.serve([&](const ReceivedRequest&) { return token_answer(answer); });
         world.store({AccountWorld::google()});
-        auto token = valid_access_token(*world.state, world.services, AccountWorld::google().id, true);
+        auto token = token_for(world, AccountWorld::google().id, true);
         ASSERT_FALSE(token) << answer;
         EXPECT_EQ(token.error().find("SECRET"), std::string::npos) << token.error();
         EXPECT_NE(token.error().find(" at line 1 column "), std::string::npos) << token.error();
@@ -249,7 +257,7 @@ TEST(ValidAccessToken, WithholdsTheTokenWhenTheVaultCannotBeSaved) {
     world.store({AccountWorld::google()});
     // The replacement goes through "accounts.tmp"; a folder there makes the write fail.
     std::filesystem::create_directory(world.folder.path() / "data" / "accounts.tmp");
-    auto token = valid_access_token(*world.state, world.services, AccountWorld::google().id, true);
+    auto token = token_for(world, AccountWorld::google().id, true);
     ASSERT_FALSE(token);
     EXPECT_EQ(token.error().find("access-2"), std::string::npos);
     EXPECT_EQ(world.stored().at(AccountWorld::google().id).access_token, "access-1");
@@ -258,22 +266,24 @@ TEST(ValidAccessToken, WithholdsTheTokenWhenTheVaultCannotBeSaved) {
 TEST(ValidAccessToken, UnknownOrRemovedAccounts) {
     AccountWorld world;
     world.serve([](const ReceivedRequest&) { return token_answer(fresh_token); });
-    auto unknown = valid_access_token(*world.state, world.services, "google:nobody@example.com", false);
+    auto unknown = token_for(world, "google:nobody@example.com", false);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error(), "Conta não encontrada. Volte a ligá-la nas definições.");
 
     world.store({AccountWorld::google()});
-    Result<std::string> waited = fail("not run");
-    std::thread caller;
-    {
-        auto held = world.state->vault_lock.lock();
-        caller = std::thread([&] { waited = valid_access_token(*world.state, world.services, AccountWorld::google().id, false); });
-        while (world.state->vault_lock.waiting() == 0) std::this_thread::yield();
-        ASSERT_TRUE(save_vault(world.services, {}));  // removed while the caller waits
-    }
-    caller.join();
-    ASSERT_FALSE(waited);
-    EXPECT_EQ(waited.error(), "Conta não encontrada. Volte a ligá-la nas definições.");
+    std::promise<FifoLock::Guard> held;
+    std::promise<Result<std::string>> waited;
+    testing::TestPool pool(1);  // joined before the promises go
+    world.state->vault_lock.acquire(pool, [&](FifoLock::Guard guard) { held.set_value(std::move(guard)); });
+    FifoLock::Guard guard = held.get_future().get();
+    valid_access_token(pool, *world.state, world.services, AccountWorld::google().id, false,
+                       [&](Result<std::string> token) { waited.set_value(std::move(token)); });
+    EXPECT_EQ(world.state->vault_lock.waiting(), 1u);
+    ASSERT_TRUE(save_vault(world.services, {}));  // removed while the caller waits
+    guard.release();
+    const Result<std::string> token = waited.get_future().get();
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.error(), "Conta não encontrada. Volte a ligá-la nas definições.");
     EXPECT_EQ(world.server.requests().size(), 0u);
 }
 
@@ -281,7 +291,7 @@ TEST(ValidAccessToken, ASendFailureIsTheReason) {
     AccountWorld world;
     world.services.google_token_endpoint = "https://127.0.0.1:1/token";
     world.store({AccountWorld::google()});
-    auto token = valid_access_token(*world.state, world.services, AccountWorld::google().id, true);
+    auto token = token_for(world, AccountWorld::google().id, true);
     ASSERT_FALSE(token);
     EXPECT_EQ(token.error().rfind("A sessão de ana@example.com expirou (Couldn't connect to server", 0), 0u)
         << token.error();

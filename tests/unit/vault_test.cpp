@@ -10,6 +10,7 @@
 #include "oauth/vault.h"
 #include "oauth/web_access_commands.h"
 #include "support/fake_desktop.h"
+#include "worker_test_support.h"
 
 namespace orvalis::oauth {
 namespace {
@@ -32,6 +33,14 @@ std::string plain_vault(AccountWorld& world) {
     auto plain = unprotect_secret(world.services, read_bytes(world.vault_file()));
     EXPECT_TRUE(plain) << (plain ? "" : plain.error());
     return plain ? *plain : std::string();
+}
+
+// account_remove on a worker of its own, waited for here.
+Status remove_account(AccountWorld& world, const std::string& id) {
+    testing::TestPool pool(1);
+    return testing::await<Status>([&](std::function<void(Status)> done) {
+        account_remove(pool, *world.state, world.services, id, std::move(done));
+    });
 }
 
 const std::string account_text =
@@ -132,7 +141,7 @@ TEST(Vault, MissingFileListsNothingAndWritesNothing) {
 
 TEST(Vault, RemoveWithoutAFileWritesAnEmptyVault) {
     AccountWorld world;
-    ASSERT_TRUE(account_remove(*world.state, world.services, "google:x@y.pt"));
+    ASSERT_TRUE(remove_account(world, "google:x@y.pt"));
     EXPECT_EQ(plain_vault(world), R"({"accounts":{}})");
 }
 
@@ -147,12 +156,12 @@ TEST(Vault, ListsSummariesAndRemovesByExactId) {
 
     const auto before = std::filesystem::last_write_time(world.vault_file());
     std::filesystem::last_write_time(world.vault_file(), before - std::chrono::hours(1));
-    ASSERT_TRUE(account_remove(*world.state, world.services, "GOOGLE:ANA@EXAMPLE.COM"));
+    ASSERT_TRUE(remove_account(world, "GOOGLE:ANA@EXAMPLE.COM"));
     EXPECT_EQ(world.stored().size(), 2u) << "ids are compared byte for byte";
     EXPECT_GT(std::filesystem::last_write_time(world.vault_file()), before - std::chrono::hours(1))
         << "the vault is written even when nothing was removed";
 
-    ASSERT_TRUE(account_remove(*world.state, world.services, "google:ana@example.com"));
+    ASSERT_TRUE(remove_account(world, "google:ana@example.com"));
     EXPECT_EQ(world.stored().count("google:ana@example.com"), 0u);
     EXPECT_EQ(world.stored().count("microsoft:rui@example.com"), 1u);
 }
@@ -208,7 +217,7 @@ TEST(Vault, UnreadableVaultsAreNeverTakenForEmptyOnes) {
         if (!c.error.empty()) {
             EXPECT_EQ(list.error(), c.error) << c.name;
         }
-        Status removed = account_remove(*world.state, world.services, AccountWorld::google().id);
+        Status removed = remove_account(world, AccountWorld::google().id);
         ASSERT_FALSE(removed) << c.name;
         EXPECT_EQ(removed.error(), list.error()) << c.name;
         if (was_file) {
@@ -225,7 +234,7 @@ TEST(Vault, ExtraKeysAreReadAndLostOnTheNextSave) {
     auto list = account_list(world.services);
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), 1u);
-    ASSERT_TRUE(account_remove(*world.state, world.services, "someone-else"));
+    ASSERT_TRUE(remove_account(world, "someone-else"));
     EXPECT_EQ(plain_vault(world), R"({"accounts":{"google:a@b.pt":)" + account_text + "}}");
 }
 
@@ -242,6 +251,7 @@ TEST(Vault, ExpiresAtWithAFractionMakesTheWholeVaultUnreadable) {
 TEST(Vault, ReadersNeverSeeAHalfWrittenFile) {
     AccountWorld world;
     world.store({AccountWorld::google()});
+    testing::TestPool pool(1);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0; i < 60; ++i) {
@@ -251,8 +261,12 @@ TEST(Vault, ReadersNeverSeeAHalfWrittenFile) {
                 account.name = std::string(static_cast<std::size_t>(200 * (i % 7)), 'x');
                 vault[account.id] = account;
             }
-            auto guard = world.state->vault_lock.lock();
-            ASSERT_TRUE(save_vault(world.services, vault));
+            // Every writer changes the vault under the lock, the reader does not take it.
+            const Status saved = testing::await<Status>([&](std::function<void(Status)> answer) {
+                world.state->vault_lock.acquire(
+                    pool, [&, answer](FifoLock::Guard) { answer(save_vault(world.services, vault)); });
+            });
+            ASSERT_TRUE(saved);
         }
         done = true;
     });
