@@ -10,6 +10,10 @@
 
 namespace orvalis {
 
+namespace tray {
+struct TrayMenuItems;
+}
+
 // Fires the pending sign-in's cancellation once.
 using CancelSender = std::function<void()>;
 
@@ -26,6 +30,8 @@ struct AppState {
     Locked<bool> close_to_tray{true};
     Locked<bool> dark_theme{false};
     const bool start_minimized;
+    // The notification-area menu's items, registered once by the set-up step.
+    Locked<std::shared_ptr<const tray::TrayMenuItems>> tray_menu_items;
 };
 
 }  // namespace orvalis

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hotkeys/hotkeys.h"
 #include "http/http_client.h"
 #include "main/app_commands.h"
 #include "main/app_config.h"
@@ -13,12 +14,17 @@
 #include "main/command_line.h"
 #include "main/context.h"
 #include "main/dispatcher.h"
+#include "main/reminder_window.h"
+#include "main/setup.h"
 #include "main/worker_pool.h"
+#include "oauth/oauth_flow.h"
 #include "oauth/web_access_commands.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/threads.h"
 #include "storage/store_commands.h"
 #include "system/system_commands.h"
+#include "system/toast.h"
+#include "tray/tray.h"
 #include "vessora/vessora.h"
 
 using namespace orvalis;
@@ -56,8 +62,13 @@ int main(int argc, char** argv) {
     static Dispatcher dispatcher;
     register_app_commands(dispatcher);
     oauth::register_web_access_commands(dispatcher);
+    oauth::register_sign_in_commands(dispatcher);
     storage::register_storage_commands(dispatcher);
     system::register_system_commands(dispatcher);
+    system::register_toast_commands(dispatcher);
+    register_reminder_window_commands(dispatcher);
+    hotkeys::register_hotkey_commands(dispatcher);
+    tray::register_tray_commands(dispatcher);
     vessora::register_vessora_commands(dispatcher);
 
     platform::DesktopHandlers handlers;
@@ -66,6 +77,9 @@ int main(int argc, char** argv) {
         return handle_window_event(host, label, event);
     };
     handlers.on_command = [](platform::CommandCall call) { return dispatcher.dispatch(host, std::move(call)); };
+    handlers.on_shortcut = [](const platform::Shortcut& shortcut, platform::ShortcutState shortcut_state) {
+        hotkeys::handle_global_shortcut(host, shortcut, shortcut_state);
+    };
 
     std::optional<Result<AppContext>> built;
     const bool ran = platform::run_on_thread_with_stack(8u << 20, [&] { built.emplace(build_context(embedded_assets())); });
@@ -83,7 +97,11 @@ int main(int argc, char** argv) {
 
     if (Status toolkit = desktop.init_toolkit(); !toolkit) die("erro ao executar o orvalis: " + toolkit.error());
 
-    const int code = desktop.run(std::move(handlers), context.windows, {});
+    // Once per process, when the windows exist; a repeated activation never runs it again.
+    auto setup = [] {
+        if (Status ready = setup_app(host, state.start_minimized); !ready) die(ready.error());
+    };
+    const int code = desktop.run(std::move(handlers), context.windows, setup);
     std::fflush(stdout);
     std::fflush(stderr);
     // Skip static destructors: worker threads may still be running.

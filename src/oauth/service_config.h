@@ -10,6 +10,15 @@ namespace orvalis::config {
 
 // Google's OAuth 2.0 token endpoint.
 inline constexpr std::string_view google_token_endpoint = "https://oauth2.googleapis.com/token";
+// The sign-in's hosts: Google's authorisation and OpenID Connect user-info hosts and
+// Microsoft Graph.
+inline constexpr std::string_view google_authorization_origin = "https://accounts.google.com";
+inline constexpr std::string_view google_userinfo_origin = "https://openidconnect.googleapis.com";
+inline constexpr std::string_view microsoft_graph_origin = "https://graph.microsoft.com";
+// Read-only calendars, calendar events, Gmail labels; asked after "openid email profile".
+inline constexpr std::array<std::string_view, 3> google_api_scopes = {
+    "https://www.googleapis.com/auth/calendar.readonly", "https://www.googleapis.com/auth/calendar.events",
+    "https://www.googleapis.com/auth/gmail.labels"};
 // The Microsoft identity platform; an authority is this, "/", the tenant and "/oauth2/v2.0".
 inline constexpr std::string_view microsoft_identity_origin = "https://login.microsoftonline.com";
 inline constexpr std::string_view microsoft_scope =

@@ -315,6 +315,20 @@ Status RegistryKey::remove(std::string_view name) {
     return {};
 }
 
+Status RegistryKey::delete_tree(std::string_view path) {
+    std::lock_guard guard(store_mutex());
+    auto store = load_store();
+    if (!store) return store.failure();
+    const std::string below = std::string(path) + "\\";
+    std::vector<std::string> doomed;
+    for (const auto& [key, values] : store->items()) {
+        if (key == path || key.starts_with(below)) doomed.push_back(key);
+    }
+    if (doomed.empty()) return os_failure(ENOENT);
+    for (const std::string& key : doomed) store->erase(key);
+    return save_store(*store);
+}
+
 // The rules of the Windows command-line parser: the program name ends at the first
 // blank outside quotes, with no escapes; later arguments treat 2n backslashes before a
 // quote as n backslashes and 2n+1 as n backslashes and a literal quote, and "" inside

@@ -48,6 +48,9 @@ public:
     // Fails when the value does not exist.
     Status remove(std::string_view name);
 
+    // Deletes the key with all its sub-keys and values; fails when the key does not exist.
+    static Status delete_tree(std::string_view path);
+
     const std::string& path() const { return m_path; }
 
 private:

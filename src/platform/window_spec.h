@@ -17,6 +17,8 @@ struct WindowSpec {
     bool decorations = true;
     bool shadow = true;
     bool resizable = true;
+    bool minimizable = true;
+    bool maximizable = true;
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool drag_drop = true;

@@ -123,10 +123,16 @@ Status write_atomic(const fs::path& target, std::string_view content) {
     return write_atomic(target, content, system_file_ops());
 }
 
-Result<fs::path> ensure_data_dir() {
+Result<fs::path> data_dir_path() {
     auto data = platform::known_folder(platform::KnownFolder::data);
     if (!data) return data.failure();
-    const fs::path folder = *data / app_folder;
+    return *data / app_folder;
+}
+
+Result<fs::path> ensure_data_dir() {
+    auto path = data_dir_path();
+    if (!path) return path.failure();
+    const fs::path folder = *path;
     // Base directories that must be made are made private, as the XDG rules ask.
     if (Status made = platform::create_folders(folder, 0700); !made) return fail(made.error());
     return folder;

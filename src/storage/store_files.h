@@ -11,6 +11,9 @@ namespace orvalis::storage {
 // The program's data folder, created with its parents on every call.
 Result<std::filesystem::path> ensure_data_dir();
 
+// The data folder's path, without creating anything.
+Result<std::filesystem::path> data_dir_path();
+
 // Checks a store file name; answers the name unchanged when it is admitted.
 Result<std::string> validate_file_name(std::string_view name);
 

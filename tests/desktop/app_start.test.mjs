@@ -17,8 +17,11 @@ async function withSession(args, body) {
 }
 
 test("the main window appears only once the page reports ready", async () => {
+  const started = Date.now();
   await withSession([], async (session) => {
     await waitFor(mainWindowVisible, { what: "the main window" });
+    // Past the 5 s start-up fallback, which would show a hidden window once.
+    await sleep(Math.max(0, started + 6000 - Date.now()));
     // Hidden again, only app_ready brings it back.
     await session.executeAsync("const done = arguments[0]; window.orvalisHost.window.hide().then(() => done(true));");
     await waitFor(() => !mainWindowVisible(), { what: "the window to hide" });

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,8 +24,30 @@ public:
     std::string start_failure;  // when set, start_program fails with this text
     std::vector<std::string> log;
     std::vector<int> exits;
+    std::set<std::string, std::less<>> minimized;
+    std::set<std::string, std::less<>> focused;
+    std::optional<platform::MonitorArea> monitor = platform::MonitorArea{1.0, 0, 0, 1920, 1040};
+    std::string build_failure;  // when set, build_window fails with this text
+    std::vector<platform::WindowSpec> built;
+    std::set<std::uint32_t> shortcuts;       // registered shortcut ids
+    std::set<std::uint32_t> held_elsewhere;  // ids that fail to register
+    struct Toast {
+        platform::ToastContent content;
+        platform::ToastActivated on_activated;
+    };
+    std::vector<Toast> toasts;
+    std::string toast_failure;  // when set, show_notification fails with this text
+    // The notification-area icon as built and changed since; none before create_tray.
+    std::optional<platform::TraySpec> tray;
+    std::string tray_failure;  // when set, create_tray fails with this text
 
     std::vector<std::string> take_log();
+
+    // What the user does to the notification-area icon: its handlers run at once.
+    void choose_tray_item(std::string_view item_id);
+    void tray_mouse(platform::TrayPointer kind, platform::TrayButton button = platform::TrayButton::left);
+    // The text and state of a menu item; null when there is no such item.
+    const platform::TrayMenuEntry* tray_item(std::string_view item_id) const;
 
 protected:
     bool has_window_impl(std::string_view label) override;
@@ -43,9 +66,29 @@ protected:
     Status set_window_background_impl(std::string_view label, platform::Rgba colour) override;
     Status set_web_view_background_impl(std::string_view label, platform::Rgba colour) override;
     Status set_window_dark_impl(std::string_view label, bool dark) override;
+    Status build_window_impl(const platform::WindowSpec& spec) override;
+    Status close_window_impl(std::string_view label) override;
+    bool is_window_minimized_impl(std::string_view label) override;
+    bool is_window_focused_impl(std::string_view label) override;
+    Status set_always_on_top_impl(std::string_view label, bool on) override;
+    Status set_window_size_impl(std::string_view label, double width, double height) override;
+    Status set_window_position_impl(std::string_view label, int x, int y) override;
+    std::optional<platform::MonitorArea> primary_monitor_impl() override;
+    Status show_notification_impl(const platform::ToastContent& content,
+                                  platform::ToastActivated on_activated) override;
+    Status register_shortcut_impl(const platform::Shortcut& shortcut) override;
+    Status unregister_shortcut_impl(const platform::Shortcut& shortcut) override;
+    bool is_shortcut_registered_impl(const platform::Shortcut& shortcut) override;
+    Status create_tray_impl(platform::TraySpec spec) override;
+    bool has_tray_impl(std::string_view id) override;
+    Status set_tray_tooltip_impl(std::string_view id, std::string_view text) override;
+    Status set_tray_item_text_impl(std::string_view item_id, std::string_view text) override;
+    Status set_tray_item_enabled_impl(std::string_view item_id, bool enabled) override;
 
 private:
     Status record(std::string_view op, std::string_view label, std::string_view detail = {});
+    Status record_tray_item(std::string_view op, std::string_view item_id, std::string_view detail,
+                            const std::function<void(platform::TrayMenuEntry&)>& change);
     std::mutex m_mutex;
 };
 

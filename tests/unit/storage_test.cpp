@@ -357,13 +357,15 @@ TEST_F(StoreFilesTest, AWriterKilledAtAnyMomentLeavesOneOfTheVersionsWritten) {
 
     std::set<std::string> seen;
     std::mt19937 random(42);
-    for (int round = 0; round < 40; ++round) {
+    // On a loaded machine the first rounds may all end before the writer's first rename:
+    // keep going (a little longer each time) until it has replaced the document once.
+    for (int round = 0; round < 40 || (seen.size() < 2 && round < 200); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int i = 0;; i = (i + 1) % 200) (void)storage::write_atomic(target, version(i));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 5000));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 5000 + (round < 40 ? 0 : 1000 * round)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

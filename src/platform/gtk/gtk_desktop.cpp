@@ -5,11 +5,15 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <map>
 #include <mutex>
 
 #include "platform/gtk/bridge_script.h"
+#include "platform/gtk/gtk_hotkeys.h"
+#include "platform/gtk/gtk_notify.h"
+#include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/x11_theme.h"
 #include "platform/shell.h"
@@ -46,6 +50,17 @@ bool is_own_uri(const char* uri) {
 
 std::string page_uri(const std::string& page) { return std::string(scheme) + "://" + scheme_host + "/" + page; }
 
+// GTK sizes a window that is not resizable by its content's natural size, which a web
+// view reports late and from its page; equal least and greatest sizes hold exactly the
+// size asked for, and window managers then offer no resizing either.
+void set_fixed_size(GtkWindow* window, int width, int height) {
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 struct Press {
     bool valid = false;
     guint button = 0;
@@ -64,6 +79,7 @@ struct WindowRecord {
     int width = 0;
     int height = 0;
     Press last_press;
+    bool fixed_size = false;  // not resizable: its size is held by geometry hints
     GtkDesktop::Impl* owner = nullptr;
 };
 
@@ -81,6 +97,7 @@ struct GtkDesktop::Impl {
     std::atomic<bool> exiting{false};
     int exit_code = 0;
     std::thread::id main_thread;
+    std::unique_ptr<GtkHotkeys> hotkeys;  // made on the main thread at the first registration
 
     bool on_main() const { return std::this_thread::get_id() == main_thread; }
 
@@ -389,8 +406,24 @@ Status GtkDesktop::Impl::create_window(const WindowSpec& spec) {
         gtk_window_set_geometry_hints(raw->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
     gtk_window_set_resizable(raw->window, spec.resizable);
+    if (!spec.resizable) {
+        // Held by geometry hints instead: see set_fixed_size.
+        gtk_window_set_resizable(raw->window, TRUE);
+        raw->fixed_size = true;
+        set_fixed_size(raw->window, spec.width, spec.height);
+    }
     gtk_window_set_keep_above(raw->window, spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(raw->window, spec.skip_taskbar);
+    if (!spec.minimizable || !spec.maximizable || !spec.resizable) {
+        // Window managers that honour the Motif hints then offer none of these actions.
+        const int removed = (spec.minimizable ? 0 : GDK_FUNC_MINIMIZE) | (spec.maximizable ? 0 : GDK_FUNC_MAXIMIZE) |
+                            (spec.resizable ? 0 : GDK_FUNC_RESIZE);
+        auto on_realize = +[](GtkWidget* widget, gpointer data) {
+            const auto functions = static_cast<GdkWMFunction>(GDK_FUNC_ALL | GPOINTER_TO_INT(data));
+            gdk_window_set_functions(gtk_widget_get_window(widget), functions);
+        };
+        g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), GINT_TO_POINTER(removed));
+    }
     if (spec.center) gtk_window_set_position(raw->window, GTK_WIN_POS_CENTER);
     if (!spec.decorations) {
         GdkScreen* screen = gtk_window_get_screen(raw->window);
@@ -521,7 +554,10 @@ Result<Json> GtkDesktop::Impl::window_operation(WindowRecord* record, const std:
         gtk_window_present(window);
     } else if (op == "setSize") {
         if (!arg(0).is_number() || !arg(1).is_number()) return fail("tamanho inválido");
-        gtk_window_resize(window, std::max(1, arg(0).get<int>()), std::max(1, arg(1).get<int>()));
+        const int width = std::max(1, arg(0).get<int>());
+        const int height = std::max(1, arg(1).get<int>());
+        if (record->fixed_size) set_fixed_size(window, width, height);
+        gtk_window_resize(window, width, height);
     } else if (op == "setAlwaysOnTop") {
         gtk_window_set_keep_above(window, arg(0).is_boolean() && arg(0).get<bool>());
     } else if (op == "isMaximized") {
@@ -753,6 +789,146 @@ Status GtkDesktop::set_window_dark_impl(std::string_view label, bool dark) {
         gtk_widget_realize(widget);
         if (set_x11_theme_variant(gtk_widget_get_window(widget), dark ? "dark" : "light")) return {};
         return fail("window theme not supported by this display");
+    });
+}
+
+Status GtkDesktop::build_window_impl(const WindowSpec& spec) {
+    return m_impl->on_main_sync([&] { return m_impl->create_window(spec); });
+}
+
+Status GtkDesktop::close_window_impl(std::string_view label) {
+    return with_window(*m_impl, label, [](WindowRecord* r) {
+        if (!on_delete_event(GTK_WIDGET(r->window), nullptr, r)) gtk_widget_destroy(GTK_WIDGET(r->window));
+    });
+}
+
+bool GtkDesktop::is_window_minimized_impl(std::string_view label) {
+    return m_impl->on_main_sync([&] {
+        WindowRecord* record = m_impl->find(label);
+        GdkWindow* window = record ? gtk_widget_get_window(GTK_WIDGET(record->window)) : nullptr;
+        return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
+}
+
+bool GtkDesktop::is_window_focused_impl(std::string_view label) {
+    return m_impl->on_main_sync([&] {
+        WindowRecord* record = m_impl->find(label);
+        return record && window_has_input_focus(record->window);
+    });
+}
+
+Status GtkDesktop::set_always_on_top_impl(std::string_view label, bool on) {
+    return with_window(*m_impl, label, [&](WindowRecord* r) { gtk_window_set_keep_above(r->window, on); });
+}
+
+Status GtkDesktop::set_window_size_impl(std::string_view label, double width, double height) {
+    const int w = std::max(1, static_cast<int>(std::lround(width)));
+    const int h = std::max(1, static_cast<int>(std::lround(height)));
+    return with_window(*m_impl, label, [&](WindowRecord* r) {
+        if (r->fixed_size) set_fixed_size(r->window, w, h);
+        gtk_window_resize(r->window, w, h);
+    });
+}
+
+Status GtkDesktop::set_window_position_impl(std::string_view label, int x, int y) {
+    return with_window(*m_impl, label, [&](WindowRecord* r) {
+        // GTK 3 places windows in logical pixels: whole multiples of the scale factor.
+        const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(r->window)));
+        auto logical = [scale](int physical) {
+            return physical >= 0 ? physical / scale : -((-physical + scale - 1) / scale);
+        };
+        gtk_window_move(r->window, logical(x), logical(y));
+    });
+}
+
+std::optional<MonitorArea> GtkDesktop::primary_monitor_impl() {
+    return m_impl->on_main_sync([]() -> std::optional<MonitorArea> {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+        if (!monitor) return std::nullopt;
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        return MonitorArea{static_cast<double>(scale), area.x * scale, area.y * scale, area.width * scale,
+                           area.height * scale};
+    });
+}
+
+Status GtkDesktop::show_notification_impl(const ToastContent& content, ToastActivated on_activated) {
+    return show_freedesktop_notification(content, std::move(on_activated));
+}
+
+namespace {
+
+GtkHotkeys& hotkeys_of(GtkDesktop::Impl& impl) {
+    if (!impl.hotkeys) {
+        impl.hotkeys = std::make_unique<GtkHotkeys>([&impl](const Shortcut& shortcut, ShortcutState state) {
+            if (impl.handlers.on_shortcut) impl.handlers.on_shortcut(shortcut, state);
+        });
+    }
+    return *impl.hotkeys;
+}
+
+// A request the main loop drops unrun (the program is ending) is a failed one.
+template <class F>
+auto on_main_or(GtkDesktop::Impl& impl, decltype(std::declval<F>()()) dropped, F fn) -> decltype(fn()) {
+    try {
+        return impl.on_main_sync(std::move(fn));
+    } catch (const std::future_error&) {
+        return dropped;
+    }
+}
+
+}  // namespace
+
+Status GtkDesktop::register_shortcut_impl(const Shortcut& shortcut) {
+    return on_main_or(*m_impl, Status(fail("the main thread did not answer")),
+                      [&]() -> Status { return hotkeys_of(*m_impl).bind(shortcut); });
+}
+
+Status GtkDesktop::unregister_shortcut_impl(const Shortcut& shortcut) {
+    return on_main_or(*m_impl, Status(fail("the main thread did not answer")), [&]() -> Status {
+        hotkeys_of(*m_impl).unbind(shortcut);
+        return {};
+    });
+}
+
+bool GtkDesktop::is_shortcut_registered_impl(const Shortcut& shortcut) {
+    return on_main_or(*m_impl, false, [&] { return m_impl->hotkeys && m_impl->hotkeys->is_bound(shortcut); });
+}
+
+Status GtkDesktop::create_tray_impl(TraySpec spec) {
+    return m_impl->on_main_sync([&]() -> Status {
+        if (m_tray) return fail("the notification-area icon exists already");
+        auto tray = GtkTray::create(std::move(spec));
+        if (!tray) return tray.failure();
+        m_tray = std::move(*tray);
+        return {};
+    });
+}
+
+bool GtkDesktop::has_tray_impl(std::string_view id) {
+    return m_impl->on_main_sync([&] { return m_tray && m_tray->id() == id; });
+}
+
+Status GtkDesktop::set_tray_tooltip_impl(std::string_view id, std::string_view text) {
+    return m_impl->on_main_sync([&]() -> Status {
+        if (!m_tray || m_tray->id() != id) return fail("tray not found: " + std::string(id));
+        return m_tray->set_tooltip(text);
+    });
+}
+
+Status GtkDesktop::set_tray_item_text_impl(std::string_view item_id, std::string_view text) {
+    return m_impl->on_main_sync([&]() -> Status {
+        if (!m_tray) return fail("tray not found");
+        return m_tray->set_item_text(item_id, text);
+    });
+}
+
+Status GtkDesktop::set_tray_item_enabled_impl(std::string_view item_id, bool enabled) {
+    return m_impl->on_main_sync([&]() -> Status {
+        if (!m_tray) return fail("tray not found");
+        return m_tray->set_item_enabled(item_id, enabled);
     });
 }
 

@@ -13,6 +13,8 @@
 
 namespace orvalis::platform::gtk {
 
+class GtkTray;
+
 struct GtkDesktopOptions {
     std::string app_id;
     // Non-unique, and the main view is the one WebKitWebDriver drives.
@@ -62,9 +64,27 @@ protected:
     Status set_window_background_impl(std::string_view label, Rgba colour) override;
     Status set_web_view_background_impl(std::string_view label, Rgba colour) override;
     Status set_window_dark_impl(std::string_view label, bool dark) override;
+    Status build_window_impl(const WindowSpec& spec) override;
+    Status close_window_impl(std::string_view label) override;
+    bool is_window_minimized_impl(std::string_view label) override;
+    bool is_window_focused_impl(std::string_view label) override;
+    Status set_always_on_top_impl(std::string_view label, bool on) override;
+    Status set_window_size_impl(std::string_view label, double width, double height) override;
+    Status set_window_position_impl(std::string_view label, int x, int y) override;
+    std::optional<MonitorArea> primary_monitor_impl() override;
+    Status show_notification_impl(const ToastContent& content, ToastActivated on_activated) override;
+    Status register_shortcut_impl(const Shortcut& shortcut) override;
+    Status unregister_shortcut_impl(const Shortcut& shortcut) override;
+    bool is_shortcut_registered_impl(const Shortcut& shortcut) override;
+    Status create_tray_impl(TraySpec spec) override;
+    bool has_tray_impl(std::string_view id) override;
+    Status set_tray_tooltip_impl(std::string_view id, std::string_view text) override;
+    Status set_tray_item_text_impl(std::string_view item_id, std::string_view text) override;
+    Status set_tray_item_enabled_impl(std::string_view item_id, bool enabled) override;
 
 private:
     std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<GtkTray> m_tray;  // main thread only
 };
 
 }  // namespace orvalis::platform::gtk
