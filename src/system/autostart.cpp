@@ -5,7 +5,11 @@
 namespace orvalis::system {
 
 std::string autostart_command(const std::filesystem::path& executable) {
-    return "\"" + executable.string() + "\" --minimized";
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "…" + std::string&&.
+    std::string command = "\"";
+    command += executable.string();
+    command += "\" --minimized";
+    return command;
 }
 
 Result<platform::RegistryKey> open_autostart_key(platform::RegAccess access) {
