@@ -19,6 +19,7 @@
 #include "main/worker_pool.h"
 #include "oauth/oauth_flow.h"
 #include "oauth/web_access_commands.h"
+#include "outlook/outlook_commands.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/threads.h"
 #include "storage/store_commands.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     register_app_commands(dispatcher);
     oauth::register_web_access_commands(dispatcher);
     oauth::register_sign_in_commands(dispatcher);
+    outlook::register_outlook_commands(dispatcher);
     storage::register_storage_commands(dispatcher);
     system::register_system_commands(dispatcher);
     system::register_toast_commands(dispatcher);

@@ -15,6 +15,7 @@ namespace orvalis {
 class WorkerPool final : public Executor {
 public:
     explicit WorkerPool(std::size_t threads);
+    asio::thread_pool& context() const { return *m_pool; }
 
 protected:
     void post_impl(std::function<void()> task) override;
