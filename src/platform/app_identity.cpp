@@ -5,42 +5,14 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/desktop_entry.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
-#include "platform/registry.h"
 #include "platform/shell.h"
 
 namespace orvalis::platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The string escapes of a desktop entry value.
-std::string entry_value(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 Result<fs::path> desktop_entry_file(std::string_view app_id) {
     auto data = known_folder(KnownFolder::data);
@@ -54,9 +26,10 @@ Status write_desktop_entry(const AppIdentity& identity) {
     if (Status made = create_folders(file->parent_path(), 0700); !made) return made;
 
     // Not a launcher of its own: the entry only names the program, so menus leave it out.
-    std::string content = "[Desktop Entry]\nType=Application\nName=" + entry_value(identity.display_name) + "\n";
-    if (auto executable = current_executable()) content += "Exec=" + entry_value(desktop_exec({executable->string()})) + "\n";
-    if (identity.icon) content += "Icon=" + entry_value(identity.icon->string()) + "\n";
+    std::string content = "[Desktop Entry]\nType=Application\nName=" + escape_entry_value(identity.display_name) + "\n";
+    if (auto executable = current_executable())
+        content += "Exec=" + escape_entry_value(desktop_exec({executable->string()})) + "\n";
+    if (identity.icon) content += "Icon=" + escape_entry_value(identity.icon->string()) + "\n";
     content += "NoDisplay=true\n";
 
     const fs::path temporary = file->string() + ".tmp";

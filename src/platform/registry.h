@@ -64,9 +64,7 @@ private:
 Result<std::filesystem::path> registry_file();
 Result<std::filesystem::path> autostart_entry_file(std::string_view value_name);
 
-// Exposed for tests: a Windows command line split into its arguments, and the same
-// arguments as the Exec key of a desktop entry.
+// Exposed for tests: a Windows command line split into its arguments.
 std::vector<std::string> split_command_line(std::string_view line);
-std::string desktop_exec(const std::vector<std::string>& arguments);
 
 }  // namespace orvalis::platform

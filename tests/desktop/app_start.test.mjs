@@ -1,24 +1,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
-import { Driver, mainWindowVisible, userDirs, waitFor } from "./support.mjs";
-
-async function withSession(args, body) {
-  const { env } = userDirs();
-  const driver = await Driver.start(env);
-  const session = await driver.session({ args });
-  try {
-    await session.waitForHost();
-    await body(session);
-  } finally {
-    await session.close();
-    await driver.stop();
-  }
-}
+import { mainWindowVisible, userDirs, waitFor, withSession } from "./support.mjs";
 
 test("the main window appears only once the page reports ready", async () => {
   const started = Date.now();
-  await withSession([], async (session) => {
+  await withSession(userDirs().env, [], async (session) => {
     await waitFor(mainWindowVisible, { what: "the main window" });
     // Past the 5 s start-up fallback, which would show a hidden window once.
     await sleep(Math.max(0, started + 6000 - Date.now()));
@@ -33,7 +20,7 @@ test("the main window appears only once the page reports ready", async () => {
 });
 
 test("with --minimized the window stays hidden after app_ready", async () => {
-  await withSession(["--minimized"], async (session) => {
+  await withSession(userDirs().env, ["--minimized"], async (session) => {
     assert.deepEqual(await session.invoke("app_ready"), { ok: true, value: null });
     await sleep(1000);
     assert.equal(mainWindowVisible(), false);
@@ -43,7 +30,7 @@ test("with --minimized the window stays hidden after app_ready", async () => {
 });
 
 test("unknown and misspelt commands and bad arguments fail with the dispatcher's texts", async () => {
-  await withSession(["--minimized"], async (session) => {
+  await withSession(userDirs().env, ["--minimized"], async (session) => {
     assert.deepEqual(await session.invoke("Store_read", { name: "settings.json" }), {
       ok: false,
       error: "Command Store_read not found",
@@ -59,7 +46,7 @@ test("unknown and misspelt commands and bad arguments fail with the dispatcher's
 });
 
 test("a hidden window's 15 s timer fires on time", async () => {
-  await withSession(["--minimized"], async (session) => {
+  await withSession(userDirs().env, ["--minimized"], async (session) => {
     await session.setScriptTimeout(40000);
     const elapsed = await session.executeAsync(
       "const done = arguments[0]; const t0 = performance.now(); setTimeout(() => done(performance.now() - t0), 15000);",

@@ -3,22 +3,10 @@ import assert from "node:assert/strict";
 import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Driver, userDirs } from "./support.mjs";
+import { userDirs, withSession } from "./support.mjs";
 
 // The image compiled into the program.
 const embeddedIcon = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../icons/orvalis-256.png"));
-
-async function withSession(env, body) {
-  const driver = await Driver.start(env);
-  const session = await driver.session({ args: ["--minimized"] });
-  try {
-    await session.waitForHost();
-    await body(session);
-  } finally {
-    await session.close();
-    await driver.stop();
-  }
-}
 
 function registry(env) {
   return JSON.parse(readFileSync(join(env.XDG_CONFIG_HOME, "pt.orvalis.desktop", "registry.json"), "utf8"));
@@ -28,7 +16,7 @@ test("a start in fresh folders writes the toast icon, its identity and the deskt
   const { env } = userDirs();
   const folder = join(env.XDG_DATA_HOME, "pt.orvalis.desktop");
   const icon = join(folder, "orvalis.png");
-  await withSession(env, async (session) => {
+  await withSession(env, ["--minimized"], async (session) => {
     assert.equal(lstatSync(icon).size, embeddedIcon.length);
     assert.deepEqual(readFileSync(icon), embeddedIcon);
 
@@ -86,7 +74,7 @@ test("a former installation's documents and start-with-the-system value are brou
     }),
   );
 
-  await withSession(env, async () => {
+  await withSession(env, ["--minimized"], async () => {
     assert.equal(readFileSync(join(folder, "settings.json"), "utf8"), '{"theme":"dark"}');
     assert.equal(readFileSync(join(folder, "extra.txt"), "utf8"), "extra");
     assert.equal(readFileSync(join(folder, "journal.txt"), "utf8"), "my journal");

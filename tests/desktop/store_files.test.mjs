@@ -3,19 +3,7 @@ import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { BIN, Driver, userDirs, waitFor } from "./support.mjs";
-
-async function withSession(env, body) {
-  const driver = await Driver.start(env);
-  const session = await driver.session({ args: ["--minimized"] });
-  try {
-    await session.waitForHost();
-    await body(session);
-  } finally {
-    await session.close();
-    await driver.stop();
-  }
-}
+import { BIN, userDirs, waitFor, withSession } from "./support.mjs";
 
 // A file manager on the session bus that records the items it is asked to show.
 const fileManager = `
@@ -46,7 +34,7 @@ function startFileManager(record) {
 test("store documents live in the data folder and bad names are refused", async () => {
   const { env } = userDirs();
   const folder = join(env.XDG_DATA_HOME, "pt.orvalis.desktop");
-  await withSession(env, async (session) => {
+  await withSession(env, ["--minimized"], async (session) => {
     assert.deepEqual(await session.invoke("store_read", { name: "settings.json" }), { ok: true, value: null });
     const content = '{"theme":"dark","nome":"Ação"}';
     assert.deepEqual(await session.invoke("store_write", { name: "settings.json", content }), { ok: true, value: null });
@@ -70,7 +58,7 @@ test("store documents live in the data folder and bad names are refused", async 
 test("set_autostart writes the session's autostart entry and removes it again", async () => {
   const { env } = userDirs();
   const entry = join(env.XDG_CONFIG_HOME, "autostart", "orvalis.desktop");
-  await withSession(env, async (session) => {
+  await withSession(env, ["--minimized"], async (session) => {
     assert.deepEqual(await session.invoke("get_autostart"), { ok: true, value: false });
     assert.deepEqual(await session.invoke("set_autostart", { enabled: true }), { ok: true, value: null });
     const text = readFileSync(entry, "utf8");
@@ -93,7 +81,7 @@ test("an export lands in Downloads and is revealed through the file manager", as
   const record = join(root, "shown.txt");
   const manager = await startFileManager(record);
   try {
-    await withSession(env, async (session) => {
+    await withSession(env, ["--minimized"], async (session) => {
       const answer = await session.invoke("export_file", { fileName: "Horas 2026/03: Cliente.csv", content: "a;b\n" });
       const path = join(root, "Transferências", "Horas 2026_03_ Cliente.csv");
       assert.deepEqual(answer, { ok: true, value: path });
@@ -116,7 +104,7 @@ function themeVariants() {
 
 test("set_window_theme gives the main window the dark or light frame", async () => {
   const { env } = userDirs();
-  await withSession(env, async (session) => {
+  await withSession(env, ["--minimized"], async (session) => {
     assert.deepEqual(await session.invoke("set_window_theme", { dark: true }), { ok: true, value: null });
     await waitFor(() => themeVariants().some((v) => v.endsWith('= "dark"')), { what: "the dark variant" });
     assert.deepEqual(await session.invoke("set_window_theme", { dark: false }), { ok: true, value: null });

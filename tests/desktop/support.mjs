@@ -189,3 +189,17 @@ export class Session {
     }
   }
 }
+
+// Starts the program with `args` in the folders of `env`, waits for its page and host
+// bridge, runs `body` with the session and ends the session and the driver afterwards.
+export async function withSession(env, args, body) {
+  const driver = await Driver.start(env);
+  const session = await driver.session({ args });
+  try {
+    await session.waitForHost();
+    await body(session);
+  } finally {
+    await session.close();
+    await driver.stop();
+  }
+}

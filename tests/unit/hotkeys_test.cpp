@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/hotkeys.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 
 namespace orvalis {
 namespace {
 
-using testing::FakeDesktop;
-using testing::FakeExecutor;
 using testing::RecordingReply;
 using Log = std::vector<std::string>;
 using platform::ShortcutState;
@@ -15,7 +13,7 @@ using platform::ShortcutState;
 constexpr std::uint32_t id_m = 589855;
 constexpr std::uint32_t id_j = 589852;
 
-class HotkeysTest : public ::testing::Test {
+class HotkeysTest : public testing::CommandTest<hotkeys::register_hotkey_commands> {
 protected:
     Json set(bool enabled) {
         auto reply = std::make_shared<RecordingReply>();
@@ -31,16 +29,6 @@ protected:
     void press(const platform::Shortcut& shortcut, ShortcutState state = ShortcutState::pressed) {
         hotkeys::handle_global_shortcut(host, shortcut, state);
     }
-
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        hotkeys::register_hotkey_commands(d);
-        return d;
-    }();
 };
 
 TEST_F(HotkeysTest, TableIdsAreTheFacilitysOwn) {

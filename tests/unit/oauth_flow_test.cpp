@@ -1,9 +1,5 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/sha.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -15,6 +11,7 @@
 #include "account_test_support.h"
 #include "main/dispatcher.h"
 #include "oauth/oauth_flow.h"
+#include "raw_http_client.h"
 #include "support/fake_desktop.h"
 #include "worker_test_support.h"
 
@@ -93,21 +90,6 @@ std::string s256(const std::string& verifier) {
     }
     if (pending > 0) out.push_back(alphabet[(bits << (6 - pending)) & 0x3F]);
     return out;
-}
-
-int connect_to(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return fd;
 }
 
 std::size_t open_descriptors() {
@@ -200,14 +182,10 @@ struct SignInTest : ::testing::Test {
 
     // The browser's redirect; answers the status line.
     static std::string redirect(const OpenedPage& page, const std::string& query) {
-        const int fd = connect_to(page.port);
+        const int fd = testing::connect_to(page.port);
         if (fd < 0) return "refused";
-        const std::string request = "GET /?" + query + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
-        (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        std::string answer;
-        char chunk[4096];
-        long got;
-        while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0) answer.append(chunk, static_cast<std::size_t>(got));
+        testing::send_all(fd, "GET /?" + query + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        const std::string answer = testing::read_to_end(fd);
         ::close(fd);
         return answer.substr(0, answer.find("\r\n"));
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main/app_commands.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 
 namespace orvalis {
 namespace {
@@ -11,23 +11,13 @@ using testing::FakeExecutor;
 using testing::RecordingReply;
 using Log = std::vector<std::string>;
 
-class QuitFlowTest : public ::testing::Test {
+class QuitFlowTest : public testing::CommandTest<register_app_commands> {
 protected:
     Json run(const std::string& name, Json args = Json::object()) {
         auto reply = std::make_shared<RecordingReply>();
         dispatcher.dispatch(host, {name, std::move(args), "main", reply});
         return reply->payload;
     }
-
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        register_app_commands(d);
-        return d;
-    }();
 };
 
 TEST_F(QuitFlowTest, ShowMainWindowUnminimisesShowsAndFocusesInOrder) {

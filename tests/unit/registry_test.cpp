@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/known_folders.h"
+#include "platform/desktop_entry.h"
 #include "platform/registry.h"
 #include "support/temp_home.h"
 

@@ -5,41 +5,15 @@
 #include <thread>
 
 #include "main/reminder_window.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 #include "system/window_theme.h"
 
 namespace orvalis {
 namespace {
 
-using testing::FakeDesktop;
-using testing::FakeExecutor;
-using testing::RecordingReply;
 using Log = std::vector<std::string>;
 
-class ReminderWindowTest : public ::testing::Test {
-protected:
-    struct Answer {
-        bool ok;
-        Json payload;
-    };
-    Answer run(const std::string& name, Json args = Json::object()) {
-        auto reply = std::make_shared<RecordingReply>();
-        EXPECT_TRUE(dispatcher.dispatch(host, {name, std::move(args), "main", reply}));
-        executor.run_posted();
-        EXPECT_EQ(reply->deliveries, 1);
-        return {reply->ok, reply->payload};
-    }
-
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        register_reminder_window_commands(d);
-        return d;
-    }();
-};
+class ReminderWindowTest : public testing::CommandTest<register_reminder_window_commands> {};
 
 TEST_F(ReminderWindowTest, NewWindowIsBuiltHiddenThemedPlacedThenShown) {
     EXPECT_EQ(run("open_reminder_window").payload, Json(nullptr));

@@ -5,7 +5,7 @@
 #include "main/app_icon.h"
 #include "main/setup.h"
 #include "platform/registry.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 #include "support/temp_home.h"
 
 namespace orvalis {
@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 using platform::RegistryKey;
 using platform::RegType;
 using platform::RegValue;
-using testing::FakeDesktop;
-using testing::FakeExecutor;
 using testing::read_file;
 using testing::TempHome;
 using testing::write_file;
@@ -46,7 +44,7 @@ std::string icon_bytes() {
     return std::string(reinterpret_cast<const char*>(icon.data()), icon.size());
 }
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public testing::HostTest {
 protected:
     fs::path data_dir() const { return home.data / "pt.orvalis.desktop"; }
     fs::path former_dir() const { return home.data / "pt.quillon.calendar"; }
@@ -60,10 +58,6 @@ protected:
     }
 
     TempHome home;
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
 };
 
 TEST(AppIconTest, IsA256By256PngWithAlpha) {

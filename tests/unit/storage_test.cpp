@@ -14,15 +14,13 @@
 #include "storage/store_commands.h"
 #include "storage/store_files.h"
 #include "storage/utf8.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 #include "support/temp_home.h"
 
 namespace orvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeDesktop;
-using testing::FakeExecutor;
 using testing::read_file;
 using testing::RecordingReply;
 using testing::TempHome;
@@ -153,7 +151,7 @@ TEST(WriteAtomicTest, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
     }
 }
 
-class StoreFilesTest : public ::testing::Test {
+class StoreFilesTest : public testing::CommandTest<storage::register_storage_commands> {
 protected:
     Json run(const std::string& name, Json args, bool* ok = nullptr) {
         auto reply = std::make_shared<RecordingReply>();
@@ -167,15 +165,6 @@ protected:
     fs::path folder() const { return home.data / "pt.orvalis.desktop"; }
 
     TempHome home;
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        storage::register_storage_commands(d);
-        return d;
-    }();
 };
 
 TEST_F(StoreFilesTest, EnsureDataDirCreatesThePrivateFolderWithItsParents) {

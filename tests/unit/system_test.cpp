@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/desktop_entry.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "system/autostart.h"
@@ -7,7 +8,7 @@
 #include "system/links.h"
 #include "system/system_commands.h"
 #include "system/window_theme.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 #include "support/temp_home.h"
 
 namespace orvalis {
@@ -15,36 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeDesktop;
-using testing::FakeExecutor;
 using testing::read_file;
-using testing::RecordingReply;
 using testing::TempHome;
 using Log = std::vector<std::string>;
 
-class SystemTest : public ::testing::Test {
+class SystemTest : public testing::CommandTest<system::register_system_commands> {
 protected:
-    struct Answer {
-        bool ok;
-        Json payload;
-    };
-    Answer run(const std::string& name, Json args = Json::object()) {
-        auto reply = std::make_shared<RecordingReply>();
-        EXPECT_TRUE(dispatcher.dispatch(host, {name, std::move(args), "main", reply}));
-        executor.run_posted();
-        EXPECT_EQ(reply->deliveries, 1);
-        return {reply->ok, reply->payload};
-    }
-
     TempHome home;
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        system::register_system_commands(d);
-        return d;
-    }();
 };
 
 TEST(ExportNameTest, KeepsLettersDigitsAndFourMarksAndReplacesEveryOtherCharacter) {

@@ -2,7 +2,7 @@
 
 #include "main/setup.h"
 #include "storage/store_files.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 #include "support/temp_home.h"
 #include "system/toast.h"
 
@@ -10,14 +10,12 @@ namespace orvalis {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeDesktop;
-using testing::FakeExecutor;
 using testing::RecordingReply;
 using testing::TempHome;
 using Log = std::vector<std::string>;
 using Buttons = std::vector<std::pair<std::string, std::string>>;
 
-class ToastTest : public ::testing::Test {
+class ToastTest : public testing::CommandTest<system::register_toast_commands> {
 protected:
     RecordingReply& call(Json req) {
         auto reply = std::make_shared<RecordingReply>();
@@ -41,16 +39,7 @@ protected:
     }
 
     TempHome home;
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
     std::vector<std::shared_ptr<RecordingReply>> replies;
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        system::register_toast_commands(d);
-        return d;
-    }();
 };
 
 TEST_F(ToastTest, ContentFollowsTheRequest) {

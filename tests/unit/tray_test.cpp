@@ -2,7 +2,7 @@
 
 #include "main/app_icon.h"
 #include "tray/tray.h"
-#include "support/fake_desktop.h"
+#include "support/host_test.h"
 
 namespace orvalis {
 namespace {
@@ -29,7 +29,7 @@ Json full_update() {
             {"quitLabel", "Quit"}};
 }
 
-class TrayTest : public ::testing::Test {
+class TrayTest : public testing::CommandTest<tray::register_tray_commands> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tray::build_tray(host));
@@ -53,16 +53,6 @@ protected:
         static const platform::TrayMenuEntry none;
         return found ? *found : none;
     }
-
-    FakeDesktop desktop;
-    FakeExecutor executor;
-    AppState state{nullptr, false};
-    Host host{desktop, state, executor};
-    Dispatcher dispatcher = [] {
-        Dispatcher d;
-        tray::register_tray_commands(d);
-        return d;
-    }();
 };
 
 TEST_F(TrayTest, BuiltWithTheSetUpTextsAndTheJoinItemDisabled) {

@@ -3,67 +3,15 @@
 // The clock is fixed at Wednesday 8 May 2024, 10:00 in Lisbon.
 // Run with `node --test e2e/` from web/ after `vite build`.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { buildTestPage, dist, launchBrowser, listenLocal, serve } from "./support.mjs";
+import { describe, it } from "node:test";
+import { at, dist, localEvent, openCalendarPage, pageSuite } from "./support.mjs";
 
-
-const now = new Date("2024-05-08T10:00:00+01:00");
-const at = (day, hours, minutes = 0) => new Date(`2024-05-${String(day).padStart(2, "0")}T${String(hours).padStart(2, "0")}:${String(minutes).padStart(2, "0")}:00+01:00`).getTime();
 const hour = 52;
 
-let built;
-let server;
-let origin;
-let browser;
-
-const buildPage = (name) => buildTestPage(name, join(built, name));
-
-before(async () => {
-  built = await mkdtemp(join(tmpdir(), "orvalis-calendar-"));
-  const app = await buildPage("app");
-  const kit = await buildPage("kit");
-  server = serve([
-    ["/app/", app],
-    ["/kit/", kit],
-    ["/", dist],
-  ]);
-  origin = await listenLocal(server);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await new Promise((ok) => (server ? server.close(ok) : ok()));
-  if (built) await rm(built, { recursive: true, force: true });
-});
-
-function localEvent(id, start, end, over = {}) {
-  return { id: `local:${id}`, uid: `local:${id}`, sourceId: "local", title: id, start, end, allDay: false, busy: true, myStatus: "organizer", ...over };
-}
+const pages = pageSuite("orvalis-calendar-", ["app", "kit"], [["/", dist]]);
 
 /** Opens the app page with these store documents (only on the first load of the context). */
-async function openApp({ settings = {}, events = [], path = "/app/", colorScheme = "light" } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Lisbon", locale: "pt-PT", colorScheme });
-  await context.addInitScript(
-    ([settingsDoc, eventsDoc]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("orvalis:settings.json", settingsDoc);
-      localStorage.setItem("orvalis:local-events.json", eventsDoc);
-    },
-    [JSON.stringify(settings), JSON.stringify(events)],
-  );
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.clock.setFixedTime(now);
-  await page.goto(origin + path);
-  await page.waitForSelector(".tg-col");
-  return { context, page, errors };
-}
+const openApp = ({ path = "/app/", ...documents } = {}) => openCalendarPage(pages.browser, pages.origin + path, documents);
 
 const storedLocal = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("orvalis:local-events.json") ?? "[]"));
 
@@ -238,9 +186,9 @@ describe("the calendar page", () => {
 
 describe("the UI kit", () => {
   async function openKit() {
-    const context = await browser.newContext();
+    const context = await pages.browser.newContext();
     const page = await context.newPage();
-    await page.goto(`${origin}/kit/`);
+    await page.goto(`${pages.origin}/kit/`);
     await page.waitForSelector(".modal");
     return { context, page };
   }

@@ -3,59 +3,14 @@
 // The clock is fixed at Wednesday 8 May 2024, 10:00 in Lisbon.
 // Run with `node --test e2e/editor.test.mjs` from web/ after `vite build`.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { buildTestPage, launchBrowser, listenLocal, serve } from "./support.mjs";
+import { describe, it } from "node:test";
+import { at, localEvent, openCalendarPage, pageSuite } from "./support.mjs";
 
-const now = new Date("2024-05-08T10:00:00+01:00");
-const at = (day, hours, minutes = 0) =>
-  new Date(`2024-05-${String(day).padStart(2, "0")}T${String(hours).padStart(2, "0")}:${String(minutes).padStart(2, "0")}:00+01:00`).getTime();
 const hour = 52;
 
-let built;
-let server;
-let origin;
-let browser;
+const pages = pageSuite("orvalis-editor-", ["editor-page"]);
 
-before(async () => {
-  built = await mkdtemp(join(tmpdir(), "orvalis-editor-"));
-  const page = await buildTestPage("editor-page", join(built, "editor-page"));
-  server = serve([["/editor-page/", page]]);
-  origin = await listenLocal(server);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await new Promise((ok) => (server ? server.close(ok) : ok()));
-  if (built) await rm(built, { recursive: true, force: true });
-});
-
-function localEvent(id, start, end, over = {}) {
-  return { id: `local:${id}`, uid: `local:${id}`, sourceId: "local", title: id, start, end, allDay: false, busy: true, myStatus: "organizer", ...over };
-}
-
-async function openApp({ settings = {}, events = [] } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Lisbon", locale: "pt-PT" });
-  await context.addInitScript(
-    ([settingsDoc, eventsDoc]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("orvalis:settings.json", settingsDoc);
-      localStorage.setItem("orvalis:local-events.json", eventsDoc);
-    },
-    [JSON.stringify(settings), JSON.stringify(events)],
-  );
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.clock.setFixedTime(now);
-  await page.goto(`${origin}/editor-page/`);
-  await page.waitForSelector(".tg-col");
-  return { context, page, errors };
-}
+const openApp = (documents) => openCalendarPage(pages.browser, `${pages.origin}/editor-page/`, documents);
 
 const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("orvalis:local-events.json") ?? "[]"));
 

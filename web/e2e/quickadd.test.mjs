@@ -3,52 +3,14 @@
 // The clock is fixed at Wednesday 8 May 2024, 10:00 in Lisbon.
 // Run with `node --test e2e/quickadd.test.mjs` from web/.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { buildTestPage, launchBrowser, listenLocal, serve } from "./support.mjs";
+import { describe, it } from "node:test";
+import { at, openCalendarPage, pageSuite } from "./support.mjs";
 
-const now = new Date("2024-05-08T10:00:00+01:00");
-const at = (day, hours, minutes = 0) =>
-  new Date(`2024-05-${String(day).padStart(2, "0")}T${String(hours).padStart(2, "0")}:${String(minutes).padStart(2, "0")}:00+01:00`).getTime();
 const atlas = { id: "atlas", name: "Atlas", color: "#2e9e5b", keywords: [], calendars: [], billable: true };
 
-let built;
-let server;
-let origin;
-let browser;
+const pages = pageSuite("orvalis-quickadd-", ["app"]);
 
-before(async () => {
-  built = await mkdtemp(join(tmpdir(), "orvalis-quickadd-"));
-  const app = await buildTestPage("app", join(built, "app"));
-  server = serve([["/app/", app]]);
-  origin = await listenLocal(server);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await new Promise((ok) => (server ? server.close(ok) : ok()));
-  if (built) await rm(built, { recursive: true, force: true });
-});
-
-async function openApp(settings = { projects: [atlas] }) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Lisbon", locale: "pt-PT" });
-  await context.addInitScript((doc) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    localStorage.setItem("orvalis:settings.json", doc);
-    localStorage.setItem("orvalis:local-events.json", "[]");
-  }, JSON.stringify(settings));
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.clock.setFixedTime(now);
-  await page.goto(`${origin}/app/`);
-  await page.waitForSelector(".tg-col");
-  return { context, page, errors };
-}
+const openApp = (settings = { projects: [atlas] }) => openCalendarPage(pages.browser, `${pages.origin}/app/`, { settings });
 
 const state = (page) => page.evaluate(() => window.app.state());
 const input = (page) => page.locator(".quick-input");
