@@ -60,7 +60,7 @@ Result<std::shared_ptr<const Exchange>> check(const Services& services, const Ap
     std::vector<http::Header> page_headers = request.headers ? request.headers->entries : std::vector<http::Header>{};
     if (request.body) {
         // Written again from the decoded value: object keys in ascending byte order.
-        body = request.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+        body = sorted_json_text(*request.body);
         if (!names_content_type(request.headers)) page_headers.push_back({"Content-Type", "application/json"});
     }
     return std::make_shared<const Exchange>(

@@ -413,7 +413,7 @@ void register_sign_in_commands(Dispatcher& dispatcher, std::shared_ptr<const Ser
                                                done(summary.failure());
                                                return;
                                            }
-                                           done(Json(to_json(*summary)));
+                                           done(to_json(*summary));
                                        });
                     }});
     dispatcher.add({"oauth_cancel", CommandKind::sync, [](Host& host, ArgReader& args) -> Result<Json> {

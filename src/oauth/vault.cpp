@@ -62,8 +62,8 @@ Result<std::optional<std::string>> read_file(const std::filesystem::path& path) 
 
 }  // namespace
 
-OrderedJson to_json(const AccountSummary& summary) {
-    OrderedJson object = OrderedJson::object();
+Json to_json(const AccountSummary& summary) {
+    Json object = Json::object();
     object["id"] = summary.id;
     object["provider"] = summary.provider;
     object["email"] = summary.email;
@@ -72,24 +72,24 @@ OrderedJson to_json(const AccountSummary& summary) {
 }
 
 std::string write_vault_text(const Vault& vault) {
-    OrderedJson accounts = OrderedJson::object();
+    Json accounts = Json::object();
     for (const auto& [id, account] : vault) {
-        OrderedJson entry = OrderedJson::object();
+        Json entry = Json::object();
         entry["id"] = account.id;
         entry["provider"] = account.provider;
         entry["email"] = account.email;
         entry["name"] = account.name;
         entry["client_id"] = account.client_id;
-        entry["client_secret"] = account.client_secret ? OrderedJson(*account.client_secret) : OrderedJson(nullptr);
-        entry["tenant"] = account.tenant ? OrderedJson(*account.tenant) : OrderedJson(nullptr);
+        entry["client_secret"] = account.client_secret ? Json(*account.client_secret) : Json(nullptr);
+        entry["tenant"] = account.tenant ? Json(*account.tenant) : Json(nullptr);
         entry["refresh_token"] = account.refresh_token;
         entry["access_token"] = account.access_token;
         entry["expires_at"] = account.expires_at;
         accounts[id] = std::move(entry);
     }
-    OrderedJson document = OrderedJson::object();
+    Json document = Json::object();
     document["accounts"] = std::move(accounts);
-    return document.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Result<Vault> read_vault_text(std::string_view text) {

@@ -42,7 +42,7 @@ struct AccountSummary {
     std::string name;
 };
 
-OrderedJson to_json(const AccountSummary& summary);
+Json to_json(const AccountSummary& summary);
 
 // The vault's JSON text: compact, `accounts` only, each account's ten keys in order.
 std::string write_vault_text(const Vault& vault);

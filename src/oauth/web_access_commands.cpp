@@ -33,7 +33,7 @@ void register_web_access_commands(Dispatcher& dispatcher, std::shared_ptr<const 
                         auto summaries = account_list(*services);
                         if (!summaries) return summaries.failure();
                         Json list = Json::array();
-                        for (const AccountSummary& summary : *summaries) list.push_back(Json(to_json(summary)));
+                        for (const AccountSummary& summary : *summaries) list.push_back(to_json(summary));
                         return list;
                     }});
     dispatcher.add({"account_remove", CommandKind::deferred, nullptr,

@@ -58,7 +58,7 @@ Result<http::FetchResponse> vessora_share(http::HttpClient& client, const oauth:
     http::Request request{"POST",
                           std::move(*url),
                           {{"Accept", "application/json"}, {"Content-Type", "application/json"}},
-                          body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                          sorted_json_text(body),
                           std::nullopt};
     if (auto key = read_vessora_key(services)) request.headers.push_back({"Authorization", "Bearer " + *key});
     auto answer = client.send(request);

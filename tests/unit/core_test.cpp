@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "main/args.h"
 
 namespace orvalis {
@@ -17,6 +18,15 @@ TEST(DescribeJsonValue, NamesEachKindAsTheReaderDoes) {
         {Json::object(), "map"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(describe_json_value(value), text) << value.dump();
+}
+
+TEST(JsonKeyOrder, AnswersKeepTheWrittenOrderAndSortedTextSortsEveryLevelByBytes) {
+    Json value = Json::object();
+    value["status"] = 200;
+    value["body"] = Json::parse(R"({"z":1,"\u00e9":2,"B":{"y":[{"b":1,"a":2}],"x":null},"a":3})");
+    EXPECT_EQ(value.dump(), R"({"status":200,"body":{"z":1,"é":2,"B":{"y":[{"b":1,"a":2}],"x":null},"a":3}})");
+    // "B" (0x42) < "a" < "z" < "é" (0xC3 0xA9).
+    EXPECT_EQ(sorted_json_text(value["body"]), "{\"B\":{\"x\":null,\"y\":[{\"a\":2,\"b\":1}]},\"a\":3,\"z\":1,\"\u00e9\":2}");
 }
 
 }  // namespace

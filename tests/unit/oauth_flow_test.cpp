@@ -554,7 +554,7 @@ TEST_F(SignInTest, RunsAsTheTwoCommands) {
     ASSERT_TRUE(answered(connect));
     ASSERT_TRUE(connect->ok) << connect->payload;
     EXPECT_EQ(connect->payload.dump(),
-              R"({"email":"ana@example.com","id":"microsoft:ana@example.com","name":"Ana","provider":"microsoft"})");
+              R"({"id":"microsoft:ana@example.com","provider":"microsoft","email":"ana@example.com","name":"Ana"})");
 
     // Nothing waits: the ended sign-in's sender is taken and fired to no effect.
     auto idle = call("oauth_cancel", Json::object());
