@@ -88,6 +88,26 @@ export function RepeatBox({ rule, start, onChange }: RepeatBoxProps) {
       </Field>
       {rule && (
         <>
+          <div className="ed-inline">
+            <span className="field-label">{translate("rep.ends")}</span>
+            <Segmented<RepeatEnd>
+              value={repeatEnd(rule)}
+              options={repeatEnds.map((value) => ({ value, label: translate(endLabels[value]) }))}
+              onChange={(value) => onChange(withRepeatEnd(rule, value, start))}
+            />
+            {rule.until && (
+              <input
+                type="date"
+                aria-label={translate("rep.onDate")}
+                min={dateKey(start)}
+                value={rule.until}
+                onChange={(event) => onChange(withUntil(rule, event.target.value, start))}
+              />
+            )}
+            {!rule.until && rule.count !== undefined && rule.count !== null && (
+              <NumberField value={rule.count} max={maxCount} label={translate("rep.after")} onChange={(text) => onChange(withCount(rule, text))} />
+            )}
+          </div>
           {choice === "custom" && (
             <div className="ed-inline">
               <span className="field-label">{translate("rep.every")}</span>
@@ -129,26 +149,6 @@ export function RepeatBox({ rule, start, onChange }: RepeatBoxProps) {
               })}
             </div>
           )}
-          <div className="ed-inline">
-            <span className="field-label">{translate("rep.ends")}</span>
-            <Segmented<RepeatEnd>
-              value={repeatEnd(rule)}
-              options={repeatEnds.map((value) => ({ value, label: translate(endLabels[value]) }))}
-              onChange={(value) => onChange(withRepeatEnd(rule, value, start))}
-            />
-            {rule.until && (
-              <input
-                type="date"
-                aria-label={translate("rep.onDate")}
-                min={dateKey(start)}
-                value={rule.until}
-                onChange={(event) => onChange(withUntil(rule, event.target.value, start))}
-              />
-            )}
-            {!rule.until && rule.count !== undefined && rule.count !== null && (
-              <NumberField value={rule.count} max={maxCount} label={translate("rep.after")} onChange={(text) => onChange(withCount(rule, text))} />
-            )}
-          </div>
           <div className="help ed-rule-text">{recurrenceText(rule, start)}</div>
         </>
       )}

@@ -72,6 +72,12 @@ describe("parseQuickAdd", () => {
       check("Treino às 9.30h", timed(at(12, 17, 9, 30), 60, { title: "Treino" }));
     });
 
+    it("keeps a fraction of hours that is no clock time as the length after a lead word", () => {
+      const result = parse("Leitura às 1,5h");
+      expect(result).toMatchObject({ durationMin: 90, hasTime: false });
+      expect(new Date(result.start).getHours()).not.toBe(13);
+    });
+
     it("reads a whole number of hours after a start time as the length", () => {
       check("Exame amanhã às 15h 1h30", timed(at(12, 17, 15), 90, { title: "Exame" }));
       check("Exame amanhã às 15h 2h", timed(at(12, 17, 15), 120, { title: "Exame" }));

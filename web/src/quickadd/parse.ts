@@ -224,8 +224,14 @@ function findDuration(scan: QuickAddScanner): number | undefined {
   }
   m = scan.take(patterns.durationMinutes);
   if (m) return Number(m.groups!.n);
-  // After a time lead word the number is a time ("às 3 horas", "às 9.30h"), not a length.
-  m = scan.take(patterns.durationHours, (match, folded) => !afterHourLead.test(folded.slice(0, match.index)));
+  // After a time lead word the number is a time ("às 3 horas", "às 9.30h"), not a length;
+  // a fraction that is no clock ("às 1,5h") stays a length.
+  m = scan.take(
+    patterns.durationHours,
+    (match, folded) =>
+      !afterHourLead.test(folded.slice(0, match.index)) ||
+      (match.groups!.d !== undefined && !/^\d+\.\d\d$/.test(match.groups!.d)),
+  );
   if (m) return Math.round(decimal(m.groups!.n ?? m.groups!.d!) * 60);
   return undefined;
 }
