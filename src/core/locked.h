@@ -26,6 +26,13 @@ public:
         m_value = std::move(value);
     }
 
+    // Runs `body` on the value with the lock held; it must not come back to this lock.
+    template <class Body>
+    decltype(auto) with(Body&& body) {
+        std::lock_guard guard(m_mutex);
+        return std::forward<Body>(body)(m_value);
+    }
+
     // Replaces the value and hands back the old one in one step.
     T exchange(T value) {
         std::lock_guard guard(m_mutex);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "core/guarded.h"
 #include "http/error_text.h"
@@ -386,9 +387,12 @@ void run_oauth_flow(Host& host, const Services& services, const SignInSettings& 
 }
 
 void oauth_cancel(AppState& state) {
-    // Taken out in one step under the field's lock; firing an ended sign-in's sender does nothing.
-    std::optional<CancelSender> sender = state.pending_oauth.exchange(std::nullopt);
-    if (sender && *sender) (*sender)();
+    // Taken and fired under the field's lock, so a sign-in storing its sender meanwhile
+    // cannot slip between the two; firing an ended sign-in's sender does nothing.
+    state.pending_oauth.with([](std::optional<CancelSender>& pending) {
+        std::optional<CancelSender> sender = std::exchange(pending, std::nullopt);
+        if (sender && *sender) (*sender)();
+    });
 }
 
 void register_sign_in_commands(Dispatcher& dispatcher, std::shared_ptr<const Services> services,
