@@ -10,6 +10,7 @@ import {
   isoWeek,
   minutesOfDay,
   minutesToTime,
+  nextDayStart,
   parseDateKey,
   sameDay,
   startOfDay,
@@ -59,6 +60,25 @@ describe("addDays", () => {
       const after = addDays(before, 2);
       expect(new Date(after).getHours()).toBe(12);
       expect(dayDiff(before, after)).toBe(2);
+    }
+  });
+});
+
+describe("nextDayStart", () => {
+  it.each([
+    [local(2024, 3, 15, 13, 45), local(2024, 3, 16)],
+    [local(2024, 12, 31), local(2025, 1, 1)],
+    [local(2024, 2, 28, 23, 59), local(2024, 2, 29)],
+  ])("%i → %i", (instant, expected) => {
+    expect(nextDayStart(instant)).toBe(expected);
+  });
+
+  it.runIf(hasDst)("lands on the next day's first instant on days of 23 and 25 hours", () => {
+    for (const day of [dst.short!, dst.long!]) {
+      const next = nextDayStart(day + 2 * HOUR);
+      expect(dateKey(next)).toBe(dateKey(addDays(day, 1)));
+      expect(startOfDay(next)).toBe(next);
+      expect(dateKey(next - 1)).toBe(dateKey(day));
     }
   });
 });

@@ -19,6 +19,12 @@ export function startOfDay(instant: number): number {
   return localDate(d.getFullYear(), d.getMonth(), d.getDate());
 }
 
+/** The first instant of the next local calendar day (its midnight, or the first instant after a skipped one). */
+export function nextDayStart(instant: number): number {
+  const d = new Date(instant);
+  return localDate(d.getFullYear(), d.getMonth(), d.getDate() + 1);
+}
+
 /** The same local wall time n calendar days later. */
 export function addDays(instant: number, n: number): number {
   const d = new Date(instant);
