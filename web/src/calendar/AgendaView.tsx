@@ -50,7 +50,7 @@ function AgendaRow({ event, settings, now, selected }: { event: Event; settings:
         }
       }}
     >
-      <div className="agenda-time num">{event.allDay ? translate("view.allDay") : formatTimeRange(event.start, event.end)}</div>
+      <div className="agenda-time">{event.allDay ? translate("view.allDay") : formatTimeRange(event.start, event.end)}</div>
       <div className="agenda-bar" />
       <div className="agenda-main">
         <div className="agenda-title">{event.title || translate("ev.untitled")}</div>
