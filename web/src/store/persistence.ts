@@ -7,7 +7,7 @@
 // and could not be rescued, is never written during this run.
 import { hostCommands } from "../bridge/commands";
 import { failureText } from "../bridge/host";
-import { addDays, parseDateKey } from "../i18n/dates";
+import { nextDayStart, parseDateKey } from "../i18n/dates";
 import { translate } from "../i18n/translate";
 import { flushHooks, pushToast as pushClientToast } from "./actions";
 import { clientStore, type ClientStore, type ClientStoreApi } from "./clientStore";
@@ -60,9 +60,9 @@ export function reanchorEvents(events: readonly Event[]): Event[] {
   return events.map((event) => {
     if (!event || !event.allDay || typeof event.startDate !== "string") return event;
     const start = parseDateKey(event.startDate);
-    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : addDays(start, 1);
-    // By calendar day: the next local midnight, not 24 hours later.
-    if (!(end > start)) end = addDays(start, 1);
+    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : nextDayStart(start);
+    // By calendar day: the next day's first instant, not 24 hours later.
+    if (!(end > start)) end = nextDayStart(start);
     return { ...event, start, end };
   });
 }
