@@ -1,4 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { expandLocalSeries } from "../events/recurrence";
+import { dateKey, dayStartAfter, nextDayStart, parseDateKey } from "../i18n/dates";
+import { clockChangeZones, inZone } from "../i18n/dates.fixture";
 import { flushHooks } from "./actions";
 import { createClientStore, initialClientState, type ClientStore } from "./clientStore";
 import { holdGoogleSecret } from "./googleSecret";
@@ -93,6 +96,57 @@ describe("reanchorEvents", () => {
     const [a, b] = reanchorEvents([timed, undated]);
     expect(a).toBe(timed);
     expect(b).toBe(undated);
+  });
+});
+
+describe("an all-day series saved in one zone and loaded in another", () => {
+  // Daily from 5 March to 10 April 2024, over the spring changes of America,
+  // Europe, Chile and Lord Howe. Deleted: 10 and 31 March; 6 April detached.
+  const first = "2024-03-05";
+  const days = 37;
+  const deleted = ["2024-03-10", "2024-03-31"];
+  const detachedDay = "2024-04-06";
+
+  /** The local events document as the page writes it in the current zone. */
+  function written(): string {
+    const start = parseDateKey(first);
+    const master = event({ id: "local:s", uid: "local:s", allDay: true, start, end: nextDayStart(start), startDate: first, endDate: dateKey(nextDayStart(start)), rrule: { freq: "daily", interval: 1, count: days } });
+    const starts = new Map(expandLocalSeries([master], start, dayStartAfter(start, days)).map((o) => [o.startDate, o.start]));
+    const detachedStart = parseDateKey(detachedDay);
+    const detached = event({ id: "local:d", uid: "local:d", allDay: true, start: detachedStart, end: nextDayStart(detachedStart), startDate: detachedDay, endDate: dateKey(nextDayStart(detachedStart)) });
+    const exdates = [...deleted, detachedDay].map((key) => starts.get(key)!);
+    return JSON.stringify([{ ...master, rrule: { ...master.rrule, exdates } }, detached]);
+  }
+
+  it.each([
+    ["the zone of the run", undefined],
+    ["America/New_York", "America/New_York"],
+    ["Pacific/Apia", "Pacific/Apia"],
+    ["Asia/Kolkata", "Asia/Kolkata"],
+  ])("written in %s keeps its deletions in every zone", async (_, savedIn) => {
+    const text = await inZone(savedIn, written);
+    const expected: string[] = [];
+    for (let i = 0; i < days; i++) {
+      const key = dateKey(dayStartAfter(parseDateKey(first), i));
+      if (!deleted.includes(key) && key !== detachedDay) expected.push(key);
+    }
+    for (const loadedIn of [undefined, ...clockChangeZones, "Asia/Kolkata", "Pacific/Apia", "Pacific/Kiritimati", "America/Sao_Paulo"]) {
+      await inZone(loadedIn, async () => {
+        const { store, loadStores } = setup({ "local-events.json": text });
+        await loadStores();
+        const where = `loaded in ${loadedIn ?? process.env.TZ}`;
+        const [master, detached] = store.getState().localEvents;
+        expect(master!.start, where).toBe(parseDateKey(first));
+        const shown = expandLocalSeries([master!], parseDateKey("2024-03-01"), parseDateKey("2024-05-01"));
+        expect(shown.map((o) => o.startDate), where).toEqual(expected);
+        expect(detached, where).toMatchObject({ start: parseDateKey(detachedDay), end: nextDayStart(parseDateKey(detachedDay)) });
+      });
+    }
+  });
+
+  it("leaves the exceptions of timed series as they are", () => {
+    const timed = event({ start: 1_000, end: 2_000, startDate: "2024-03-01", rrule: { freq: "daily", exdates: [87_401_000] } });
+    expect(reanchorEvents([timed])[0]).toBe(timed);
   });
 });
 
