@@ -1,10 +1,13 @@
 // The pages the shell can show, with their sidebar entries. A page joins this
 // table when its component exists; the sidebar offers only the pages listed.
-import { CalendarDays, type LucideIcon } from "lucide-react";
+import { Briefcase, CalendarDays, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import { CalendarPage } from "../calendar/CalendarPage";
 import type { UiKey } from "../i18n/strings";
 import type { PageId } from "../store/clientStore";
+import { lazyPage } from "./lazyPage";
+
+const TimesheetPage = lazyPage(() => import("../timesheet/TimesheetPage").then((m) => m.TimesheetPage));
 
 export interface PageEntry {
   id: PageId;
@@ -15,7 +18,10 @@ export interface PageEntry {
   foot?: boolean;
 }
 
-export const pageEntries: readonly PageEntry[] = [{ id: "calendar", label: "nav.calendar", icon: CalendarDays, component: CalendarPage }];
+export const pageEntries: readonly PageEntry[] = [
+  { id: "calendar", label: "nav.calendar", icon: CalendarDays, component: CalendarPage },
+  { id: "timesheet", label: "nav.timesheet", icon: Briefcase, component: TimesheetPage },
+];
 
 export function pageEntry(id: PageId): PageEntry {
   return pageEntries.find((entry) => entry.id === id) ?? pageEntries[0]!;
