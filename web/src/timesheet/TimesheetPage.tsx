@@ -176,11 +176,13 @@ export function TimesheetPage() {
                   onClick={() => setOpenKey(open ? null : row.key)}
                 >
                   <td className="ts-name">
-                    {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}
-                    <span className="dot" style={colorStyle(row.project?.color ?? "var(--muted)")} />
-                    <span className="ts-project">{row.project ? row.project.name : translate("ts.unassigned")}</span>
-                    {row.project?.client && <small className="muted"> {row.project.client}</small>}
-                    <small className="muted ts-count">{translate("ts.events", { n: row.entries.length })}</small>
+                    <div className="ts-name-in">
+                      {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}
+                      <span className="dot" style={colorStyle(row.project?.color ?? "var(--muted)")} />
+                      <span className="ts-project">{row.project ? row.project.name : translate("ts.unassigned")}</span>
+                      {row.project?.client && <small className="muted"> {row.project.client}</small>}
+                      <small className="muted ts-count">{translate("ts.events", { n: row.entries.length })}</small>
+                    </div>
                   </td>
                   {row.cells.map((hours, i) => (
                     <td key={columns[i]!.start} className="num">
