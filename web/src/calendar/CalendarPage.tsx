@@ -2,7 +2,8 @@ import { CalendarPlus, ChevronLeft, ChevronRight, Funnel, Sparkles, X } from "lu
 import { useMemo } from "react";
 import { translate } from "../i18n/translate";
 import { openQuickAdd } from "../quickadd/actions";
-import { useFilteredEvents } from "../model/useEvents";
+import { EventDetails } from "../details/EventDetails";
+import { useFilteredEvents, useVisibleEvents } from "../model/useEvents";
 import { setCursor, setView } from "../store/actions";
 import type { ViewId } from "../store/settings";
 import { useClientStore } from "../store/useClientStore";
@@ -77,6 +78,10 @@ export function CalendarPage() {
   const cursor = useClientStore((s) => s.cursor);
   const weekStartsOn = useClientStore((s) => s.settings.weekStartsOn);
   const events = useFilteredEvents();
+  const visible = useVisibleEvents();
+  const selectedId = useClientStore((s) => s.selectedId);
+  // The panel shows any visible event, also one the project filter hides.
+  const selected = useMemo(() => (selectedId === null ? undefined : visible.find((e) => e.id === selectedId)), [visible, selectedId]);
   const view = gridView(storedView);
   const days = useMemo(() => viewDays(view, cursor, weekStartsOn), [view, cursor, weekStartsOn]);
   return (
@@ -93,6 +98,7 @@ export function CalendarPage() {
         ) : (
           <TimeGrid days={days} events={events} />
         )}
+        {selected && <EventDetails event={selected} />}
       </div>
     </div>
   );
