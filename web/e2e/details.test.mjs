@@ -131,6 +131,23 @@ describe("the event details panel", () => {
     await context.close();
   });
 
+  it("sends nothing for the current answer and shows a failed answer's message", async () => {
+    const { context, page } = await openApp({ cache: { g1: [{ ...review, myStatus: "accepted", recurring: true }] } });
+    await select(page, review.id);
+    const bar = panel(page).locator(".rsvp");
+    assert.equal(await bar.locator(".rsvp-q").textContent(), "A sua resposta");
+    assert.equal(await bar.getByRole("button", { name: "Sim" }).getAttribute("aria-pressed"), "true");
+    assert.equal(await bar.locator("small").textContent(), "A resposta aplica-se só a esta ocorrência.");
+    await bar.getByRole("button", { name: "Sim" }).click();
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator(".toast").count(), 0);
+    // No provider is connected outside the program: the answer fails with its message.
+    await bar.getByRole("button", { name: "Talvez" }).click();
+    await page.locator(".toast.error").waitFor();
+    assert.equal(await bar.getByRole("button", { name: "Talvez" }).isEnabled(), true);
+    await context.close();
+  });
+
   it("opens the editor with the event or a copy of it; a saved copy keeps the original", async () => {
     const { context, page } = await openApp({ local: [standup] });
     await select(page, "local:Standup");
