@@ -169,6 +169,30 @@ describe("the event details panel", () => {
     await context.close();
   });
 
+  it("offers the further actions in order and shares the details text", async () => {
+    const withGuests = { ...standup, attendees: [{ email: "ana@cliente.pt" }, { email: "eu@exemplo.pt" }] };
+    const { context, page } = await openApp({ local: [withGuests], notes: { "local:Standup": "Decisões" } });
+    await select(page, "local:Standup");
+    await panel(page).getByRole("button", { name: "Mais ações" }).click();
+    assert.deepEqual(await page.getByRole("menuitem").allTextContents(), [
+      "Duplicar",
+      "Exportar .ics",
+      "Partilhar com vessora",
+      "Enviar email aos participantes",
+      "Copiar ata",
+      "Enviar ata por email",
+    ]);
+    await page.getByRole("menuitem", { name: "Partilhar com vessora" }).click();
+    assert.deepEqual(await state(page, "shareDraft"), {
+      type: "text",
+      content: "Standup\nQuarta-feira, 8 de maio de 2024, 11:30–12:00\nLocal: Sala 2",
+      label: "Standup",
+      recipients: ["ana@cliente.pt"],
+      projectId: null,
+    });
+    await context.close();
+  });
+
   it("shows a holiday without project, notes or more actions", async () => {
     const { context, page } = await openApp({ cache: { h1: [holiday] } });
     await select(page, holiday.id);

@@ -19,6 +19,8 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { exportEventIcs } from "../adapters/icsFiles";
+import { hostCommands } from "../bridge/commands";
 import { copyText, openLink } from "../bridge/links";
 import { openEditor } from "../calendar/actions";
 import { clockList } from "../clocks/clockList";
@@ -38,6 +40,7 @@ import { Button } from "../ui/Button";
 import { colorStyle } from "../ui/cssVars";
 import { IconButton } from "../ui/IconButton";
 import { Menu } from "../ui/Menu";
+import { openShare } from "../sharing/share";
 import { Modal } from "../ui/Modal";
 import { localZone } from "../zones/zones";
 import {
@@ -216,6 +219,14 @@ export function EventDetails({ event }: { event: Event }) {
       },
       event.allDay ? { date: when } : { date: when, time: formatTimeRange(event.start, event.end) },
     );
+  }
+
+  async function exportIcs(): Promise<void> {
+    const path = await exportEventIcs(event);
+    pushToast(translate("ts.exported", { p: path }), "info", {
+      label: translate("set.openFolder"),
+      run: () => attempt(() => hostCommands.revealPath(path)),
+    });
   }
 
   async function remove(scope: "occurrence" | "series"): Promise<void> {
@@ -435,6 +446,12 @@ export function EventDetails({ event }: { event: Event }) {
             up
             items={[
               { label: translate("ev.duplicate"), run: () => openEditor(eventActions.draftFromEvent(event, "duplicate")) },
+              { label: translate("ev.exportIcs"), run: () => attempt(exportIcs) },
+              {
+                label: translate("share.with"),
+                run: () =>
+                  openShare({ type: "text", content: detailsText(event), label: title, recipients: guests, projectId: project?.id ?? null }),
+              },
               guests.length > 0 && {
                 label: translate("ev.emailGuests"),
                 run: () => attempt(() => openLink(mailtoLink(guests, event.title, ""))),
