@@ -36,7 +36,10 @@ export function QuickAddDialog() {
   useOverlay(closeQuickAdd);
 
   // Parsed again, with the clock read again, whenever the line, the default length or the projects change.
-  const result = useMemo(() => parseQuickAdd(line, Date.now(), defaultDuration, projects), [line, defaultDuration, projects]);
+  const { result, parsedAt } = useMemo(() => {
+    const at = Date.now();
+    return { result: parseQuickAdd(line, at, defaultDuration, projects), parsedAt: at };
+  }, [line, defaultDuration, projects]);
   const empty = line.trim() === "";
   const draft = () => quickDraft(result, target, projectFilter, projects);
 
@@ -78,7 +81,7 @@ export function QuickAddDialog() {
     }
   }
 
-  const when = quickWhenText(result);
+  const when = quickWhenText(result, parsedAt);
   const project = quickProject(result, projectFilter, projects);
   const noWhen = !result.hasDate && !result.hasTime && !result.allDay;
 
