@@ -97,3 +97,93 @@ describe("the all-day row", () => {
     await context.close();
   });
 });
+
+/** The computed colour of a custom property, as the style engine writes colours. */
+const tokenColour = (page, token) =>
+  page.evaluate((name) => {
+    const probe = document.createElement("div");
+    probe.style.color = `var(${name})`;
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }, token);
+
+const styleOf = (locator, names) =>
+  locator.evaluate((el, keys) => Object.fromEntries(keys.map((key) => [key, getComputedStyle(el)[key]])), names);
+
+describe("fields", () => {
+  for (const colorScheme of ["light", "dark"]) {
+    it(`give quick add a 50 px borderless row with 15 px text in ink (${colorScheme})`, async () => {
+      const { context, page } = await openApp({ colorScheme });
+      await page.keyboard.press("q");
+      const input = page.locator(".quick-input");
+      await input.fill("Reunião amanhã");
+      assert.equal((await page.locator(".quick-input-row").boundingBox()).height, 50);
+      const style = await styleOf(input, ["borderTopWidth", "borderBottomWidth", "boxShadow", "fontSize", "color", "outlineStyle"]);
+      assert.deepEqual(style, {
+        borderTopWidth: "0px",
+        borderBottomWidth: "0px",
+        boxShadow: "none",
+        fontSize: "15px",
+        color: await tokenColour(page, "--ink"),
+        outlineStyle: "none",
+      });
+      await context.close();
+    });
+
+    it(`draw selects like the inputs, with the page's arrow (${colorScheme})`, async () => {
+      const { context, page } = await openApp({ colorScheme });
+      await page.locator(".cal-toolbar").getByRole("button", { name: "Novo evento" }).click();
+      // Unfocused: the focus ring is the inputs' own look.
+      await page.evaluate(() => document.activeElement?.blur());
+      const keys = ["borderTopColor", "borderTopWidth", "backgroundColor", "borderRadius", "height"];
+      const input = await styleOf(page.locator('.ed-modal input[name="title"]'), keys);
+      assert.equal(input.backgroundColor, await tokenColour(page, "--surface"));
+      assert.equal(input.borderTopColor, await tokenColour(page, "--line"));
+      for (const select of await page.locator(".ed-modal select").all()) {
+        const style = await styleOf(select, [...keys, "appearance", "backgroundImage"]);
+        assert.equal(style.appearance, "none");
+        assert.match(style.backgroundImage, /linear-gradient/);
+        assert.deepEqual(
+          Object.fromEntries(keys.map((key) => [key, style[key]])),
+          input,
+          "the select's frame is the input's",
+        );
+      }
+      await context.close();
+    });
+  }
+});
+
+describe("one-line labels", () => {
+  it("keeps the all-day label in the 56 px gutter on one line", async () => {
+    for (const language of ["pt", "en"]) {
+      const { context, page } = await openApp({ settings: { language }, size: [1040, 640] });
+      const label = page.locator(".tg-allday-label");
+      const lines = await label.evaluate((el) => {
+        const range = document.createRange();
+        range.selectNodeContents(el);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      });
+      assert.equal(lines, 1, `${language}: one line`);
+      assert.equal(await label.evaluate((el) => el.scrollWidth <= el.clientWidth), true, `${language}: not cut`);
+      await context.close();
+    }
+  });
+
+  it("keeps every month's heading of the month picker whole on one line at 1280 px and below", async () => {
+    for (const width of [1040, 1280]) {
+      const { context, page } = await openApp({ size: [width, 800] });
+      const title = page.locator(".mini-title");
+      for (let month = 0; month < 12; month++) {
+        const shape = await title.evaluate((el) => ({ text: el.textContent, height: el.getBoundingClientRect().height, whole: el.scrollWidth <= el.clientWidth }));
+        const lineHeight = await title.evaluate((el) => parseFloat(getComputedStyle(el).lineHeight));
+        assert.ok(shape.height <= lineHeight + 1, `${width}: ${shape.text} on one line`);
+        assert.ok(shape.whole, `${width}: ${shape.text} not cut`);
+        await page.locator(".mini-head").getByRole("button", { name: "Seguinte" }).click();
+      }
+      await context.close();
+    }
+  });
+});
