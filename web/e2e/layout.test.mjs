@@ -187,3 +187,39 @@ describe("one-line labels", () => {
     }
   });
 });
+
+describe("the toolbar at the smallest window", () => {
+  const cases = [
+    ["pt", "day", "2026-12-16T10:00:00Z", "Quarta-feira, 16 de dezembro de 2026", "Novo evento"],
+    ["pt", "week", "2026-12-30T10:00:00Z", "28 dez 2026 – 3 jan 2027", "Novo evento"],
+    ["pt", "workweek", "2026-09-30T10:00:00Z", "28 set – 2 out 2026", "Novo evento"],
+    ["en", "day", "2026-09-16T10:00:00Z", "Wednesday, 16 September 2026", "New event"],
+  ];
+  for (const [language, view, clock, heading, newEvent] of cases) {
+    it(`shows the whole heading "${heading}" at 1040×640`, async () => {
+      const { context, page } = await openApp({ settings: { language, view }, size: [1040, 640] });
+      await page.clock.setFixedTime(new Date(clock));
+      await page.reload();
+      await page.waitForSelector(".tg-col");
+      const title = page.locator(".cal-title");
+      assert.equal(await title.textContent(), heading);
+      assert.equal(await title.evaluate((el) => el.scrollWidth <= el.clientWidth), true, "not ellipsised");
+      // Everything stays inside the toolbar, and the buttons keep their names.
+      const toolbar = await page.locator(".cal-toolbar").boundingBox();
+      for (const box of await page.locator(".cal-toolbar > *").evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON()))) {
+        assert.ok(box.right <= toolbar.x + toolbar.width + 0.5 && box.left >= toolbar.x - 0.5, `inside the toolbar: ${JSON.stringify(box)}`);
+      }
+      await page.locator(".cal-toolbar").getByRole("button", { name: newEvent, exact: true }).click();
+      await page.waitForSelector(".ed-modal");
+      await context.close();
+    });
+  }
+
+  it("keeps the toolbar on one row with labelled buttons in a large window", async () => {
+    const { context, page } = await openApp({ settings: { view: "day" }, size: [1920, 1080] });
+    assert.equal(await page.locator(".cal-new").innerText(), "Novo evento");
+    const tops = await page.locator(".cal-toolbar > *").evaluateAll((els) => new Set(els.filter((el) => el.offsetWidth > 0).map((el) => Math.round(el.getBoundingClientRect().top + el.getBoundingClientRect().height / 2))).size);
+    assert.equal(tops, 1);
+    await context.close();
+  });
+});
