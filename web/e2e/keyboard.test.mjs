@@ -88,3 +88,118 @@ describe("dialogs", () => {
     await context.close();
   });
 });
+
+/** Where the focused element sits, and which event or day it is. */
+const focusedPlace = (page) =>
+  page.evaluate(() => {
+    const el = document.activeElement;
+    const regions = [
+      [".titlebar", "title bar"],
+      [".cal-toolbar", "toolbar"],
+      [".tg", "grid"],
+      [".sidebar", "sidebar"],
+    ];
+    const region = regions.find(([sel]) => el?.closest(sel))?.[1] ?? (el === document.body ? "body" : "other");
+    return { region, event: el?.dataset.eventId ?? null, miniDay: el?.classList.contains("mini-day") ? el.dataset.date : null, chevron: el?.closest(".mini-head") !== null };
+  });
+
+describe("the calendar page by keyboard", () => {
+  const events = [
+    localEvent("e1", at(8, 14), at(8, 15), { title: "Revisão" }),
+    localEvent("a1", at(9, 0), at(10, 0), { title: "Feriado", allDay: true }),
+  ];
+
+  it("goes title bar, toolbar, grid, then the sidebar, with the month picker as one stop", async () => {
+    const { context, page, errors } = await openApp({ events });
+    const regions = [];
+    const reached = new Set();
+    const miniDays = [];
+    for (let i = 0; i < 120; i++) {
+      await page.keyboard.press("Tab");
+      const place = await focusedPlace(page);
+      // The end of the page: the focus leaves it, or comes round to the title bar again.
+      if (regions.length > 0 && (place.region === "body" || (place.region === "title bar" && regions.at(-1) !== "title bar"))) break;
+      if (regions.at(-1) !== place.region) regions.push(place.region);
+      if (place.event) reached.add(place.event);
+      if (place.miniDay) miniDays.push(place.miniDay);
+      assert.equal(place.chevron, false, "the month picker's arrows are no Tab stops");
+    }
+    assert.deepEqual(regions, ["title bar", "toolbar", "grid", "sidebar"]);
+    assert.deepEqual(miniDays, ["2024-05-08"], "one stop in the month picker: the cursor's day");
+    assert.deepEqual([...reached].sort(), ["local:a1", "local:e1"], "every block and bar is reached");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("moves through the month picker's days with the arrow keys and picks one with Enter", async () => {
+    const { context, page } = await openApp();
+    await page.locator('.mini-day[data-date="2024-05-08"]').focus();
+    const focusedDay = () => page.evaluate(() => document.activeElement?.dataset.date);
+    const steps = [
+      ["ArrowRight", "2024-05-09"],
+      ["ArrowDown", "2024-05-16"],
+      ["ArrowLeft", "2024-05-15"],
+      ["ArrowUp", "2024-05-08"],
+      ["End", "2024-05-12"],
+      ["Home", "2024-05-06"],
+      ["PageDown", "2024-06-06"],
+    ];
+    for (const [key, date] of steps) {
+      await page.keyboard.press(key);
+      assert.equal(await focusedDay(), date, key);
+    }
+    assert.equal(await page.locator(".mini-title").textContent(), "Junho de 2024");
+    assert.equal(await page.locator('.mini-day[tabindex="0"]').count(), 1);
+    await page.keyboard.press("Enter");
+    assert.equal(await page.evaluate(() => new Date(window.app.state().cursor).toDateString()), new Date(2024, 5, 6).toDateString());
+    await context.close();
+  });
+
+  it("selects a focused event block or bar with Enter and shows the focus ring", async () => {
+    const { context, page } = await openApp({ events });
+    const focusColour = await page.evaluate(() => {
+      const probe = document.createElement("div");
+      probe.style.color = "var(--focus)";
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).color;
+      probe.remove();
+      return colour;
+    });
+    for (const id of ["local:e1", "local:a1"]) {
+      // Reached with Tab, as a keyboard user would.
+      for (let i = 0; i < 60 && (await focusedPlace(page)).event !== id; i++) await page.keyboard.press("Tab");
+      const target = page.locator(`[data-event-id="${id}"]`);
+      assert.equal(await target.evaluate((el) => el === document.activeElement), true, `${id} has the focus`);
+      const ring = await target.evaluate((el) => ({ style: getComputedStyle(el).outlineStyle, colour: getComputedStyle(el).outlineColor, width: getComputedStyle(el).outlineWidth }));
+      assert.deepEqual(ring, { style: "solid", colour: focusColour, width: "2px" });
+      await page.keyboard.press("Enter");
+      assert.equal(await page.evaluate(() => window.app.state().selectedId), id);
+    }
+    await context.close();
+  });
+
+  it("cancels a creation drag with Escape: the ghost goes and the release opens nothing", async () => {
+    const { context, page } = await openApp();
+    const column = await page.locator('.tg-col[data-date="2024-05-10"]').boundingBox();
+    const x = column.x + column.width / 2;
+    const y = (minutes) => column.y + (minutes / 60) * hour;
+    await page.mouse.move(x, y(14 * 60 + 40));
+    await page.mouse.down();
+    await page.mouse.move(x, y(15 * 60 + 50), { steps: 6 });
+    assert.equal(await page.locator(".create-ghost").count(), 1);
+    await page.keyboard.press("Escape");
+    assert.equal(await page.locator(".create-ghost").count(), 0);
+    await page.mouse.move(x, y(16 * 60), { steps: 2 });
+    assert.equal(await page.locator(".create-ghost").count(), 0, "moving on draws no ghost again");
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.app.state().editor), null);
+    assert.equal(await page.locator(".ed-modal").count(), 0);
+
+    // The next press works as before: a click opens a draft at its half hour.
+    await page.mouse.click(x, y(14 * 60 + 40));
+    const editor = await page.evaluate(() => window.app.state().editor);
+    assert.deepEqual([editor.start, editor.end], [at(10, 14, 30), at(10, 15, 30)]);
+    await context.close();
+  });
+});

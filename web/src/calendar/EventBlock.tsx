@@ -31,7 +31,7 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
   return (
     <div
       role="button"
-      tabIndex={-1}
+      tabIndex={0}
       data-event-id={event.id}
       className={blockClasses(event, { now, short: box.short, selected, dragging, movable }).join(" ")}
       title={tooltip}
@@ -45,6 +45,11 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
       })}
       onPointerDown={(e) => (movable ? onPress(e, event, "move") : e.stopPropagation())}
       onClick={() => onSelect(event)}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget || (e.key !== "Enter" && e.key !== " ")) return;
+        e.preventDefault();
+        onSelect(event);
+      }}
     >
       {box.short ? (
         // One line: the time wraps out of sight before the title gives up any width.
