@@ -33,21 +33,31 @@ function Toolbar({ view, days }: { view: ViewId; days: readonly number[] }) {
       </IconButton>
       <h2 className="cal-title">{calendarTitle(view, cursor, weekStartsOn)}</h2>
       {showWeekNumbers && isGridView(view) && <span className="week-badge">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>}
-      <span className="spacer" />
-      <Segmented<ViewId>
-        value={view}
-        options={viewOrder.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
-        onChange={setView}
-      />
-      <div className="split-btn">
-        <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("view.new")} onClick={() => openEditor(newEventDraft())} />
-        <Button
-          variant="primary"
-          icon={<Sparkles size={15} />}
-          aria-label={translate("quick.title")}
-          title={`${translate("quick.title")} (Q)`}
-          onClick={openQuickAdd}
+      {/* The view switch and the new-event button: beside the heading, or on a row of their own below it. */}
+      <div className="cal-actions">
+        <Segmented<ViewId>
+          value={view}
+          options={viewOrder.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
+          onChange={setView}
         />
+        <div className="split-btn">
+          <Button
+            variant="primary"
+            className="cal-new"
+            icon={<CalendarPlus size={15} />}
+            label={translate("view.new")}
+            aria-label={translate("view.new")}
+            title={translate("view.new")}
+            onClick={() => openEditor(newEventDraft())}
+          />
+          <Button
+            variant="primary"
+            icon={<Sparkles size={15} />}
+            aria-label={translate("quick.title")}
+            title={`${translate("quick.title")} (Q)`}
+            onClick={openQuickAdd}
+          />
+        </div>
       </div>
     </div>
   );
