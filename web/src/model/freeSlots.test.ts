@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { addDays, HOUR } from "../i18n/dates";
+import { dateKey, dayStartAfter, HOUR } from "../i18n/dates";
+import { clockChangeDays, clockChangeZones, inZone } from "../i18n/dates.fixture";
 import { clipToWorkHours, findFreeSlots, mergeIntervals, roundUpQuarter, type FreeSlotOptions } from "./freeSlots";
 import { event, settings, source } from "./records.fixture";
 import type { Event } from "./records";
@@ -131,20 +132,26 @@ describe("findFreeSlots", () => {
     expect(findFreeSlots([], settings({ workDays: [] }), options({ days: 5 }))).toEqual([]);
   });
 
-  it("keeps the working hours on the wall clock across a change of summer time", () => {
-    // The first change of 2024 in this zone, found by its noon offsets.
-    let day = new Date(2024, 0, 2).getTime();
-    while (new Date(day).getTimezoneOffset() === new Date(addDays(day, -1)).getTimezoneOffset()) day = addDays(day, 1);
-    vi.setSystemTime(addDays(day, -4));
-    const days = findFreeSlots([], settings({ workDays: [0, 1, 2, 3, 4, 5, 6] }), options({ from: addDays(day, -3), days: 7 }));
-    expect(days).toHaveLength(7);
-    for (const free of days) {
-      expect(free.slots).toHaveLength(1);
-      const [slot] = free.slots;
-      expect([new Date(slot.start).getHours(), new Date(slot.end).getHours()]).toEqual([9, 18]);
-      expect(slot.end - slot.start).toBe(9 * HOUR);
+  it("keeps the working hours on the wall clock across a change of summer time", async () => {
+    for (const zone of [undefined, ...clockChangeZones]) {
+      await inZone(zone, () => {
+        const changes = clockChangeDays(2024);
+        for (const change of [changes.short, changes.long]) {
+          if (change === undefined) continue;
+          const where = `${dateKey(change)} in ${zone ?? process.env.TZ}`;
+          vi.setSystemTime(dayStartAfter(change, -4));
+          const days = findFreeSlots([], settings({ workDays: [0, 1, 2, 3, 4, 5, 6] }), options({ from: dayStartAfter(change, -3), days: 7 }));
+          expect(days.map((free) => dateKey(free.day)), where).toEqual([-3, -2, -1, 0, 1, 2, 3].map((n) => dateKey(dayStartAfter(change, n))));
+          for (const free of days) {
+            expect(free.slots, where).toHaveLength(1);
+            const [slot] = free.slots;
+            expect([new Date(slot.start).getHours(), new Date(slot.end).getHours()], where).toEqual([9, 18]);
+            expect(slot.end - slot.start, where).toBe(9 * HOUR);
+          }
+          expect(days[4].day - days[3].day, where).not.toBe(24 * HOUR);
+          expect(days.at(-1)!.slots[0].start - days[0].slots[0].start, where).not.toBe(6 * 24 * HOUR);
+        }
+      });
     }
-    expect(days[3].day - days[2].day).not.toBe(24 * HOUR);
-    expect(days.at(-1)!.slots[0].start - days[0].slots[0].start).not.toBe(6 * 24 * HOUR);
   });
 });
