@@ -115,15 +115,22 @@ describe("findFreeSlots", () => {
     expect(slotsOf([event({ start: at(9, 30), end: at(18) })], { duration: 30 })).toEqual([{ start: at(9), end: at(9, 30) }]);
   });
 
-  it("cuts to the client's working hours in another zone", () => {
-    // A client five hours behind the page's zone on this day.
-    const from = new Date(2024, 0, 4).getTime();
-    const localHours = -new Date(from).getTimezoneOffset() / 60;
-    const clientHours = localHours - 5;
-    const zone = `Etc/GMT${clientHours <= 0 ? "+" : "-"}${Math.abs(clientHours)}`;
-    vi.setSystemTime(new Date(2024, 0, 3));
-    const days = findFreeSlots([], s, options({ from, otherTz: zone }));
-    expect(days[0].slots).toEqual([{ start: new Date(2024, 0, 4, 14).getTime(), end: new Date(2024, 0, 4, 18).getTime() }]);
+  it("cuts to the client's working hours in another zone", async () => {
+    // A client five hours behind the page's zone on this day, in a fixed-offset
+    // zone; such zones exist for whole hours only, so the run's zone takes part
+    // when its offset is one.
+    for (const pageZone of [undefined, "Europe/Lisbon", "America/New_York"]) {
+      await inZone(pageZone, () => {
+        const from = new Date(2024, 0, 4).getTime();
+        const localMinutes = -new Date(from).getTimezoneOffset();
+        if (localMinutes % 60 !== 0) return;
+        const clientHours = localMinutes / 60 - 5;
+        const zone = `Etc/GMT${clientHours <= 0 ? "+" : "-"}${Math.abs(clientHours)}`;
+        vi.setSystemTime(new Date(2024, 0, 3));
+        const days = findFreeSlots([], s, options({ from, otherTz: zone }));
+        expect(days[0].slots).toEqual([{ start: new Date(2024, 0, 4, 14).getTime(), end: new Date(2024, 0, 4, 18).getTime() }]);
+      });
+    }
   });
 
   it("counts working days only and stops after 60 calendar days", () => {
