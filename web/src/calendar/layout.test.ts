@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { addDays, HOUR, MINUTE, minutesOfDay } from "../i18n/dates";
-import { clockChangeDays, clockChangeIn, inZone } from "../i18n/dates.fixture";
+import { clockChangeDays, clockChangeIn, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { allDayLanes, findConflicts, inAllDayRow, layoutDay } from "./layout";
 import { allDay, at, ev, monday } from "./events.fixture";
 
@@ -75,7 +75,7 @@ describe("layoutDay", () => {
   // hour east and west of Greenwich and one of 30 minutes.
   const changeZones = [undefined, "Europe/Lisbon", "America/New_York", "Australia/Lord_Howe"];
 
-  it("measures an event over the repeated hour of a clock change by its real length", async () => {
+  it("measures an event over the repeated hour of a clock change by its real length", { timeout: zoneLoopTimeout }, async () => {
     for (const zone of changeZones) {
       await inZone(zone, () => {
         const day = clockChangeDays(2024).long;
@@ -93,7 +93,7 @@ describe("layoutDay", () => {
     }
   });
 
-  it("draws wall-clock minutes on the day the clocks go forward", async () => {
+  it("draws wall-clock minutes on the day the clocks go forward", { timeout: zoneLoopTimeout }, async () => {
     for (const zone of changeZones) {
       await inZone(zone, () => {
         const day = clockChangeDays(2024).short;

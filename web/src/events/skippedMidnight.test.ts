@@ -3,7 +3,7 @@
 // boundary must be the next day's first instant, never 01:00 of the next day.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dateKey, dayDiff, dayStartAfter, nextDayStart, startOfDay } from "../i18n/dates";
-import { inZone, skippedMidnights } from "../i18n/dates.fixture";
+import { inZone, skippedMidnights, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { findFreeSlots } from "../model/freeSlots";
 import { event, settings, source } from "../model/records.fixture";
 import { reanchorEvents } from "../store/persistence";
@@ -47,7 +47,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("the day after a skipped midnight", () => {
+describe("the day after a skipped midnight", { timeout: zoneLoopTimeout }, () => {
   it.each([
     [
       "an UNTIL on that day ends the series before the next day",

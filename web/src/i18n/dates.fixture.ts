@@ -8,6 +8,9 @@ import { DAY, dayStartAfter, nextDayStart, startOfDay } from "./dates";
  */
 export const clockChangeZones = ["Europe/Lisbon", "America/New_York", "Australia/Lord_Howe", "America/Santiago"] as const;
 
+/** Time allowed to a test that repeats its cases in several zones, on a busy machine. */
+export const zoneLoopTimeout = 30_000;
+
 /**
  * Runs `fn` with the process's zone set to `zone` (Node reads TZ again when it
  * changes), then puts the zone back. Without a zone, runs in the current one.

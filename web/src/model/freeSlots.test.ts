@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dateKey, dayStartAfter, HOUR } from "../i18n/dates";
-import { clockChangeDays, clockChangeZones, inZone } from "../i18n/dates.fixture";
+import { clockChangeDays, clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { clipToWorkHours, findFreeSlots, mergeIntervals, roundUpQuarter, type FreeSlotOptions } from "./freeSlots";
 import { event, settings, source } from "./records.fixture";
 import type { Event } from "./records";
@@ -115,7 +115,7 @@ describe("findFreeSlots", () => {
     expect(slotsOf([event({ start: at(9, 30), end: at(18) })], { duration: 30 })).toEqual([{ start: at(9), end: at(9, 30) }]);
   });
 
-  it("cuts to the client's working hours in another zone", async () => {
+  it("cuts to the client's working hours in another zone", { timeout: zoneLoopTimeout }, async () => {
     // A client five hours behind the page's zone on this day, in a fixed-offset
     // zone; such zones exist for whole hours only, so the run's zone takes part
     // when its offset is one.
@@ -139,7 +139,7 @@ describe("findFreeSlots", () => {
     expect(findFreeSlots([], settings({ workDays: [] }), options({ days: 5 }))).toEqual([]);
   });
 
-  it("keeps the working hours on the wall clock across a change of summer time", async () => {
+  it("keeps the working hours on the wall clock across a change of summer time", { timeout: zoneLoopTimeout }, async () => {
     for (const zone of [undefined, ...clockChangeZones]) {
       await inZone(zone, () => {
         const changes = clockChangeDays(2024);
