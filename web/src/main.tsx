@@ -4,6 +4,9 @@ import "./styles/base.css";
 import "./styles/fonts.css";
 import { AppRoot } from "./shell/AppRoot";
 import { hostCommands } from "./bridge/commands";
+import { installAdapters } from "./adapters";
+
+installAdapters();
 
 const root = createRoot(document.getElementById("root")!);
 root.render(

@@ -156,6 +156,11 @@ describe("zoneChoices", () => {
       { value: "America/Argentina/Buenos_Aires", label: "Buenos Aires (aqui)" },
     ]);
   });
+
+  it("takes a clock saved under a legacy id of the local zone as the local zone", () => {
+    const clocks = [{ id: "b", label: "Bangalore", tz: "Asia/Calcutta", lat: 0, lon: 0 }];
+    expect(zoneChoices("Asia/Kolkata", clocks)).toEqual([{ value: "Asia/Kolkata", label: "Bangalore (aqui)" }]);
+  });
 });
 
 describe("reminderOptions", () => {

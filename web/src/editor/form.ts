@@ -7,7 +7,7 @@ import { translate } from "../i18n/translate";
 import { isProviderKind } from "../model/adapters";
 import type { EventDraft, Project, Source, SourceKind } from "../model/records";
 import type { Clock } from "../store/settings";
-import { isValidZone, zoneLabel } from "../zones/zones";
+import { isValidZone, sameZone, zoneLabel } from "../zones/zones";
 import { withShownDays } from "./transforms";
 
 export const reminderChoices: readonly number[] = [0, 5, 10, 15, 30, 60, 120, 1440];
@@ -136,7 +136,7 @@ export function projectOptions(projects: readonly Project[]): Choice[] {
 export function zoneChoices(local: string, clocks: readonly Pick<Clock, "tz" | "label">[]): Choice[] {
   const choices: Choice[] = [{ value: local, label: `${zoneLabel(local, clocks)} (${translate("clock.here").toLowerCase()})` }];
   for (const clock of clocks) {
-    if (!isValidZone(clock.tz) || choices.some((choice) => choice.value === clock.tz)) continue;
+    if (!isValidZone(clock.tz) || choices.some((choice) => sameZone(choice.value, clock.tz))) continue;
     choices.push({ value: clock.tz, label: clock.label });
   }
   return choices;

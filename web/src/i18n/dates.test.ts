@@ -1,17 +1,19 @@
 import { describe, expect, it } from "vitest";
 import {
   DAY,
-  HOUR,
   addDays,
   addMonths,
   atMinutes,
   dateKey,
   dayDiff,
+  dayStartAfter,
   isoWeek,
   minutesOfDay,
   minutesToTime,
+  nextDayStart,
   parseDateKey,
   sameDay,
+  shiftWallClock,
   startOfDay,
   startOfMonth,
   startOfWeek,
@@ -32,6 +34,16 @@ function shortAndLongDays(year: number): { short?: number; long?: number } {
   return found;
 }
 const dst = shortAndLongDays(2024);
+
+/** First instants of the days between 2000 and 2030 whose local midnight does not exist. */
+function skippedMidnights(): number[] {
+  const found: number[] = [];
+  for (let day = new Date(2000, 0, 1).getTime(); day < new Date(2031, 0, 1).getTime(); day = nextDayStart(day)) {
+    if (new Date(day).getHours() !== 0 || new Date(day).getMinutes() !== 0) found.push(day);
+  }
+  return found;
+}
+const skipped = skippedMidnights();
 const hasDst = dst.short !== undefined && dst.long !== undefined;
 
 describe("startOfDay", () => {
@@ -55,10 +67,68 @@ describe("addDays", () => {
 
   it.runIf(hasDst)("keeps the wall time across the change to and from summer time", () => {
     for (const day of [dst.short!, dst.long!]) {
-      const before = addDays(day, -1) + 12 * HOUR;
+      const before = atMinutes(addDays(day, -1), 12 * 60);
       const after = addDays(before, 2);
       expect(new Date(after).getHours()).toBe(12);
       expect(dayDiff(before, after)).toBe(2);
+    }
+  });
+});
+
+describe("nextDayStart and dayStartAfter", () => {
+  it.each([
+    [local(2024, 3, 15, 13, 45), local(2024, 3, 16)],
+    [local(2024, 3, 15), local(2024, 3, 16)],
+    [local(2024, 12, 31, 23, 59), local(2025, 1, 1)],
+    [local(2024, 2, 28, 12), local(2024, 2, 29)],
+  ])("nextDayStart of %i is %i", (instant, expected) => {
+    expect(nextDayStart(instant)).toBe(expected);
+  });
+
+  it.each([
+    [local(2024, 3, 15, 13), 0, local(2024, 3, 15)],
+    [local(2024, 3, 15, 13), 3, local(2024, 3, 18)],
+    [local(2024, 3, 1, 8), -1, local(2024, 2, 29)],
+  ])("dayStartAfter(%i, %i) is %i", (instant, n, expected) => {
+    expect(dayStartAfter(instant, n)).toBe(expected);
+  });
+
+  it("walks every day of 2024 one calendar day at a time, whatever the zone", () => {
+    let day = startOfDay(local(2024, 1, 1));
+    for (let i = 0; i < 366; i++) day = nextDayStart(day);
+    expect(dateKey(day)).toBe("2025-01-01");
+    expect(day).toBe(startOfDay(local(2025, 1, 1, 12)));
+  });
+
+  it.runIf(skipped.length > 0)("gives the first instant of the day after a skipped midnight, not 01:00 of the next", () => {
+    for (const day of skipped) {
+      const before = nextDayStart(day - 1);
+      expect(before).toBe(day);
+      const next = nextDayStart(day);
+      expect(dayDiff(day, next)).toBe(1);
+      expect(next).toBe(startOfDay(next));
+      expect(next).toBeLessThan(addDays(day, 1));
+    }
+  });
+});
+
+describe("shiftWallClock", () => {
+  it.each([
+    ["a few minutes", local(2024, 5, 5, 9), 0, 30, local(2024, 5, 5, 9, 30)],
+    ["days and minutes", local(2024, 5, 5, 9), 3, 90, local(2024, 5, 8, 10, 30)],
+    ["minutes over midnight", local(2024, 5, 5, 23), 0, 120, local(2024, 5, 6, 1)],
+    ["back over a month", local(2024, 3, 1, 0, 15), -1, -30, local(2024, 2, 28, 23, 45)],
+  ])("%s", (_, instant, days, minutes, expected) => {
+    expect(shiftWallClock(instant, days, minutes)).toBe(expected);
+  });
+
+  it.runIf(hasDst)("keeps the wall time across the change to and from summer time", () => {
+    for (const day of [dst.short!, dst.long!]) {
+      const before = atMinutes(addDays(day, -2), 9 * 60);
+      const after = shiftWallClock(before, 4, 60);
+      expect(minutesOfDay(after)).toBe(10 * 60);
+      expect(dayDiff(before, after)).toBe(4);
+      expect(shiftWallClock(after, -4, -60)).toBe(before);
     }
   });
 });
@@ -171,7 +241,7 @@ describe("atMinutes", () => {
   it.runIf(hasDst)("sets the wall time on the days summer time starts and ends", () => {
     for (const day of [dst.short!, dst.long!]) {
       expect(new Date(atMinutes(day, 12 * 60)).getHours()).toBe(12);
-      expect(atMinutes(day, 1440)).toBe(addDays(day, 1));
+      expect(atMinutes(day, 1440)).toBe(nextDayStart(day));
     }
   });
 });

@@ -26,6 +26,38 @@ export function addDays(instant: number, n: number): number {
   return d.getTime();
 }
 
+/**
+ * The first instant of the local calendar day after the instant's day. Not
+ * addDays(startOfDay, 1): where a day's midnight is skipped its start is 01:00,
+ * and the same wall time a day later is an hour into the next day.
+ */
+export function nextDayStart(instant: number): number {
+  return dayStartAfter(instant, 1);
+}
+
+/** The first instant of the local calendar day n days after the instant's day. */
+export function dayStartAfter(instant: number, n: number): number {
+  const d = new Date(instant);
+  return localDate(d.getFullYear(), d.getMonth(), d.getDate() + n);
+}
+
+/**
+ * The instant whose local wall clock reads the instant's, moved by n calendar
+ * days and m minutes: a move across a change of summer time keeps the time of
+ * day instead of the distance in milliseconds.
+ */
+export function shiftWallClock(instant: number, days: number, minutes: number): number {
+  const d = new Date(instant);
+  // Wall-time arithmetic on a UTC copy, where every day has 24 hours.
+  const wall = new Date(0);
+  wall.setUTCFullYear(d.getFullYear(), d.getMonth(), d.getDate() + days);
+  wall.setUTCHours(d.getHours(), d.getMinutes() + minutes, d.getSeconds(), d.getMilliseconds());
+  const out = new Date(2000, 0, 1);
+  out.setFullYear(wall.getUTCFullYear(), wall.getUTCMonth(), wall.getUTCDate());
+  out.setHours(wall.getUTCHours(), wall.getUTCMinutes(), wall.getUTCSeconds(), wall.getUTCMilliseconds());
+  return out.getTime();
+}
+
 /** Local midnight of the last day on or before the instant whose weekday is `weekStart` (0 Sunday). */
 export function startOfWeek(instant: number, weekStart: number): number {
   const d = new Date(instant);

@@ -1,10 +1,16 @@
 // Where the event actions reach the providers. The provider adapters, the
 // Outlook actions and the synchronisation engine install themselves here; until
 // one is installed, an action that needs it fails with the system's own text.
-import type { Event, EventDraft, RsvpAnswer, Source } from "./records";
+import type { Event, EventDraft, RsvpAnswer, Source, SourceCalendar } from "./records";
 
-/** Write operations of a Google or Microsoft adapter; `accountId` is the host's account id. */
+/** A Google or Microsoft adapter; `accountId` is the host's account id. */
 export interface ProviderAdapter {
+  /** The account's calendars; those already known keep their colour and their choice to show. */
+  listCalendars(accountId: string, known: readonly SourceCalendar[]): Promise<SourceCalendar[]>;
+  /** The calendar's events that overlap [from, to), instants in epoch ms. */
+  listEvents(accountId: string, source: Source, calendar: SourceCalendar, from: number, to: number): Promise<Event[]>;
+  /** Unread mail in the inbox; null when it cannot be known. Never fails. */
+  unreadCount(accountId: string): Promise<number | null>;
   /** Answers the new event's iCalendar uid (else its provider id). */
   createEvent(accountId: string, calendarId: string, draft: EventDraft): Promise<string>;
   updateEvent(accountId: string, calendarId: string, eventId: string, draft: EventDraft): Promise<void>;

@@ -1,10 +1,13 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
+  canonicalZone,
   cityName,
   isValidZone,
+  legacyZoneIds,
   localZone,
   offsetDiffText,
   resolveZoneName,
+  sameZone,
   utcOffsetText,
   wallParts,
   windowsZoneMap,
@@ -172,5 +175,79 @@ describe("windowsZoneName", () => {
   it("names the computer's own zone by default", () => {
     expect(windowsZoneName()).toBe(windowsZoneName(localZone));
     expect(localZone).toBe(process.env.TZ);
+  });
+});
+
+describe("legacy zone ids", () => {
+  it.each([
+    ["Asia/Calcutta", "Asia/Kolkata"],
+    ["Europe/Kiev", "Europe/Kyiv"],
+    ["America/Buenos_Aires", "America/Argentina/Buenos_Aires"],
+    ["Asia/Kolkata", "Asia/Kolkata"],
+    ["Europe/Lisbon", "Europe/Lisbon"],
+    ["UTC", "UTC"],
+    ["toString", "toString"],
+  ])("canonicalZone of %s is %s", (id, current) => {
+    expect(canonicalZone(id)).toBe(current);
+  });
+
+  it.each([
+    ["Asia/Calcutta", "Asia/Kolkata", true],
+    ["Asia/Kolkata", "Asia/Calcutta", true],
+    ["Europe/Kiev", "Europe/Kyiv", true],
+    ["Europe/Lisbon", "Europe/Lisbon", true],
+    ["Europe/Kiev", "Europe/Lisbon", false],
+    ["Europe/Bratislava", "Europe/Prague", false],
+  ])("sameZone(%s, %s) is %s", (a, b, same) => {
+    expect(sameZone(a, b)).toBe(same);
+  });
+
+  it("maps only valid ids to valid ids with the same offsets", () => {
+    const instants = [Date.UTC(2024, 0, 15), Date.UTC(2024, 6, 15)];
+    for (const [legacy, current] of Object.entries(legacyZoneIds)) {
+      expect(isValidZone(legacy) && isValidZone(current)).toBe(true);
+      for (const instant of instants) expect(zoneOffset(current, instant)).toBe(zoneOffset(legacy, instant));
+    }
+  });
+
+  it("covers what the platform reports for the current names", () => {
+    for (const current of Object.values(legacyZoneIds)) {
+      const reported = new Intl.DateTimeFormat("en-US", { timeZone: current }).resolvedOptions().timeZone;
+      expect(canonicalZone(reported)).toBe(current);
+    }
+  });
+
+  it("labels a legacy id by the clock of its zone, else by its current city", () => {
+    const clocks = [{ tz: "Asia/Calcutta", label: "Bangalore" }];
+    expect(zoneLabel("Asia/Kolkata", clocks)).toBe("Bangalore");
+    expect(zoneLabel("Europe/Kiev", clocks)).toBe("Kyiv");
+  });
+});
+
+describe("localZone read from a formatter that reports a legacy id", () => {
+  afterEach(() => {
+    vi.resetModules();
+  });
+
+  it.each([
+    ["Asia/Calcutta", "Asia/Kolkata", "India Standard Time", "Kolkata"],
+    ["Europe/Kiev", "Europe/Kyiv", "FLE Standard Time", "Kyiv"],
+    ["America/Buenos_Aires", "America/Argentina/Buenos_Aires", "Argentina Standard Time", "Buenos Aires"],
+    ["Asia/Katmandu", "Asia/Kathmandu", "Asia/Kathmandu", "Kathmandu"],
+  ])("%s is the local zone %s, Windows name %s", async (reported, current, windows, city) => {
+    const real = Intl.DateTimeFormat.prototype.resolvedOptions;
+    vi.spyOn(Intl.DateTimeFormat.prototype, "resolvedOptions").mockImplementation(function (this: Intl.DateTimeFormat) {
+      return { ...real.call(this), timeZone: reported };
+    });
+    vi.resetModules();
+    const zones = await import("./zones");
+    vi.restoreAllMocks();
+    expect(zones.localZone).toBe(current);
+    expect(zones.windowsZoneName()).toBe(windows);
+    expect(zones.zoneLabel(zones.localZone, [])).toBe(city);
+    // A world clock saved with either name is the local one.
+    for (const tz of [reported, current]) {
+      expect(zones.zoneLabel(zones.localZone, [{ tz, label: "Casa" }])).toBe("Casa");
+    }
   });
 });

@@ -13,9 +13,47 @@ export interface WallParts {
   weekday: number;
 }
 
+/**
+ * Old ids and the current names of the same zones. The date formatters of
+ * WebKit, Chromium and Node report a zone by its CLDR id, which for these
+ * zones is still the name that the IANA database moved to its "backward" file
+ * (renames only; links that merge two places are left alone).
+ */
+export const legacyZoneIds: Readonly<Record<string, string>> = {
+  "Africa/Asmera": "Africa/Asmara",
+  "America/Buenos_Aires": "America/Argentina/Buenos_Aires",
+  "America/Catamarca": "America/Argentina/Catamarca",
+  "America/Coral_Harbour": "America/Atikokan",
+  "America/Cordoba": "America/Argentina/Cordoba",
+  "America/Godthab": "America/Nuuk",
+  "America/Indianapolis": "America/Indiana/Indianapolis",
+  "America/Jujuy": "America/Argentina/Jujuy",
+  "America/Louisville": "America/Kentucky/Louisville",
+  "America/Mendoza": "America/Argentina/Mendoza",
+  "Asia/Calcutta": "Asia/Kolkata",
+  "Asia/Katmandu": "Asia/Kathmandu",
+  "Asia/Rangoon": "Asia/Yangon",
+  "Asia/Saigon": "Asia/Ho_Chi_Minh",
+  "Atlantic/Faeroe": "Atlantic/Faroe",
+  "Europe/Kiev": "Europe/Kyiv",
+  "Pacific/Enderbury": "Pacific/Kanton",
+  "Pacific/Ponape": "Pacific/Pohnpei",
+  "Pacific/Truk": "Pacific/Chuuk",
+};
+
+/** The current name of a legacy zone id; any other id unchanged. */
+export function canonicalZone(id: string): string {
+  return Object.hasOwn(legacyZoneIds, id) ? legacyZoneIds[id]! : id;
+}
+
+/** Whether two zone ids name the same zone, old names included. */
+export function sameZone(a: string, b: string): boolean {
+  return canonicalZone(a) === canonicalZone(b);
+}
+
 function resolveLocalZone(): string {
   try {
-    return new Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC";
+    return canonicalZone(new Intl.DateTimeFormat().resolvedOptions().timeZone || "UTC");
   } catch {
     return "UTC";
   }
@@ -195,7 +233,7 @@ export function cityName(zone: string): string {
 
 /** The label of the first clock in the zone, else the city name. */
 export function zoneLabel(zone: string, clocks: readonly Pick<Clock, "tz" | "label">[]): string {
-  return clocks.find((clock) => clock.tz === zone)?.label ?? cityName(zone);
+  return clocks.find((clock) => sameZone(clock.tz, zone))?.label ?? cityName(canonicalZone(zone));
 }
 
 const minus = "\u2212";
@@ -263,5 +301,5 @@ export function resolveZoneName(name: string | null | undefined): string | undef
 
 /** The Windows name of the zone (the computer's by default), else the zone itself. */
 export function windowsZoneName(zone: string = localZone): string {
-  return windowsZoneMap.find(([, iana]) => iana === zone)?.[0] ?? zone;
+  return windowsZoneMap.find(([, iana]) => sameZone(iana, zone))?.[0] ?? zone;
 }
