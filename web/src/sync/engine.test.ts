@@ -65,7 +65,7 @@ function setup(sources: Source[], extra: { sync?: Record<string, SourceSync>; my
   const unreadCount = holder<number | null>();
   const forecast = holder<never>();
   const clockWeather = holder<Record<string, never>>();
-  const reader: ProviderReader = { listCalendars: listCalendars.fn, listEvents: listEvents.fn, unreadCount: unreadCount.fn } as ProviderReader;
+  const reader = { listCalendars: listCalendars.fn, listEvents: listEvents.fn, unreadCount: unreadCount.fn } as unknown as ProviderReader;
   const fetchPublic = vi.fn(async () => ({ status: 200, body: "BEGIN:VCALENDAR", contentType: null }));
   const parseIcs = vi.fn((_text: string, s: Source) => [event({ sourceId: s.id, title: "novo" })]);
   const adapters: SyncAdapters = {

@@ -7,7 +7,7 @@
 // so the engine runs the same in the page and in its tests.
 import { addDays, MINUTE, startOfDay, startOfMonth } from "../i18n/dates";
 import { translate } from "../i18n/translate";
-import type { ProviderKind } from "../model/adapters";
+import type { ProviderAdapter, ProviderKind } from "../model/adapters";
 import type { Event, Source, SourceCalendar } from "../model/records";
 import type { ClientStoreApi } from "../store/clientStore";
 import type { ClockWeather, SourceSync, UnreadCount, Weather } from "../store/records";
@@ -21,11 +21,7 @@ export interface SyncWindow {
 }
 
 /** What the engine reads from a Google or Microsoft account. */
-export interface ProviderReader {
-  listCalendars(accountId: string, known: readonly SourceCalendar[]): Promise<SourceCalendar[]>;
-  listEvents(accountId: string, source: Source, calendar: SourceCalendar, from: number, to: number): Promise<Event[]>;
-  unreadCount(accountId: string): Promise<number | null>;
-}
+export type ProviderReader = Pick<ProviderAdapter, "listCalendars" | "listEvents" | "unreadCount">;
 
 export interface OutlookResult {
   events: Event[];
