@@ -5,7 +5,11 @@ import type { ViewId } from "../store/settings";
 
 export type GridView = "day" | "workweek" | "week";
 
-/** The views the time grid draws; month, year and agenda show as week until those views exist. */
+export function isGridView(view: ViewId | string): view is GridView {
+  return view === "day" || view === "workweek" || view === "week";
+}
+
+/** The days of the time grid for a view: a view of its own draws a week when asked. */
 export function gridView(view: ViewId | string): GridView {
   return view === "day" || view === "workweek" ? view : "week";
 }
