@@ -12,6 +12,7 @@ import type { Event, Source, SourceCalendar } from "../model/records";
 import type { ClientStoreApi } from "../store/clientStore";
 import type { ClockWeather, SourceSync, UnreadCount, Weather } from "../store/records";
 import type { Clock, WeatherPlace } from "../store/settings";
+import { failureText } from "../bridge/host";
 import type { FetchOptions, FetchResponse } from "../bridge/types";
 
 /** The date range a run fetches, epoch ms, end exclusive. */
@@ -82,14 +83,6 @@ export function refreshMinutes(source: Source): number {
 /** Whether a run would do anything for the source. */
 export function isSyncable(source: Source): boolean {
   return source.enabled && source.kind !== "local" && !(source.url ?? "").startsWith("demo:");
-}
-
-function failureMessage(failure: unknown): string {
-  if (failure instanceof Error) return failure.message;
-  if (failure && typeof failure === "object" && typeof (failure as { message?: unknown }).message === "string") {
-    return (failure as { message: string }).message;
-  }
-  return String(failure);
 }
 
 function covers(outer: SyncWindow | undefined, inner: SyncWindow): boolean {
@@ -233,10 +226,10 @@ export function createSyncEngine(deps: SyncDeps) {
       if (adapters.isOutlookClosed(failure)) {
         setSync(id, (previous) => {
           const { error: _error, ...rest } = previous ?? { state: "idle" };
-          return { ...rest, state: "idle", note: failureMessage(failure) };
+          return { ...rest, state: "idle", note: failureText(failure) };
         });
       } else {
-        setSync(id, (previous) => ({ ...previous, state: "error", error: failureMessage(failure) }));
+        setSync(id, (previous) => ({ ...previous, state: "error", error: failureText(failure) }));
       }
     }
   }
@@ -244,12 +237,12 @@ export function createSyncEngine(deps: SyncDeps) {
   function finish(id: string): void {
     running.delete(id);
     runningWindow.delete(id);
+    if (!findSource(id)) lastWindow.delete(id);
     const waiting = queued.get(id);
     if (!waiting) return;
     queued.delete(id);
     // A removed source's re-run is dropped; whoever waited for it is let go.
     if (!findSource(id)) {
-      lastWindow.delete(id);
       waiting.resolve();
       return;
     }
