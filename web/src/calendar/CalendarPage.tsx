@@ -2,7 +2,8 @@ import { CalendarPlus, ChevronLeft, ChevronRight, Funnel, Sparkles, X } from "lu
 import { useMemo } from "react";
 import { translate } from "../i18n/translate";
 import { openQuickAdd } from "../quickadd/actions";
-import { useFilteredEvents } from "../model/useEvents";
+import { EventDetails } from "../details/EventDetails";
+import { useFilteredEvents, useVisibleEvents } from "../model/useEvents";
 import { setCursor, setView } from "../store/actions";
 import { clientStore } from "../store/clientStore";
 import type { ViewId } from "../store/settings";
@@ -33,21 +34,31 @@ function Toolbar({ view, days }: { view: ViewId; days: readonly number[] }) {
       </IconButton>
       <h2 className="cal-title">{calendarTitle(view, cursor, weekStartsOn)}</h2>
       {showWeekNumbers && isGridView(view) && <span className="week-badge">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>}
-      <span className="spacer" />
-      <Segmented<ViewId>
-        value={view}
-        options={viewOrder.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
-        onChange={setView}
-      />
-      <div className="split-btn">
-        <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("view.new")} onClick={() => openEditor(newEventDraft())} />
-        <Button
-          variant="primary"
-          icon={<Sparkles size={15} />}
-          aria-label={translate("quick.title")}
-          title={`${translate("quick.title")} (Q)`}
-          onClick={openQuickAdd}
+      {/* The view switch and the new-event button: beside the heading, or on a row of their own below it. */}
+      <div className="cal-actions">
+        <Segmented<ViewId>
+          value={view}
+          options={viewOrder.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
+          onChange={setView}
         />
+        <div className="split-btn">
+          <Button
+            variant="primary"
+            className="cal-new"
+            icon={<CalendarPlus size={15} />}
+            label={translate("view.new")}
+            aria-label={translate("view.new")}
+            title={translate("view.new")}
+            onClick={() => openEditor(newEventDraft())}
+          />
+          <Button
+            variant="primary"
+            icon={<Sparkles size={15} />}
+            aria-label={translate("quick.title")}
+            title={`${translate("quick.title")} (Q)`}
+            onClick={openQuickAdd}
+          />
+        </div>
       </div>
     </div>
   );
@@ -98,6 +109,10 @@ export function CalendarPage() {
   const cursor = useClientStore((s) => s.cursor);
   const weekStartsOn = useClientStore((s) => s.settings.weekStartsOn);
   const events = useFilteredEvents();
+  const visible = useVisibleEvents();
+  const selectedId = useClientStore((s) => s.selectedId);
+  // The panel shows any visible event, also one the project filter hides.
+  const selected = useMemo(() => (selectedId === null ? undefined : visible.find((e) => e.id === selectedId)), [visible, selectedId]);
   const view = gridView(storedView);
   const days = useMemo(() => viewDays(view, cursor, weekStartsOn), [view, cursor, weekStartsOn]);
   return (
@@ -115,6 +130,7 @@ export function CalendarPage() {
         ) : (
           <TimeGrid days={days} events={events} />
         )}
+        {selected && <EventDetails event={selected} />}
       </div>
     </div>
   );

@@ -40,11 +40,12 @@ export function AppRoot() {
   return (
     <div className="app">
       <TitleBar />
+      {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
-        <Sidebar />
         <main className="content">
           <Page />
         </main>
+        <Sidebar />
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
