@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect } from "react";
+import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
@@ -10,6 +11,7 @@ import { pageEntry } from "./pages";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+import { useCursorSync } from "./useCursorSync";
 import { useSystemDark } from "./useSystemDark";
 
 export function AppRoot() {
@@ -31,6 +33,7 @@ export function AppRoot() {
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));
   }, []);
+  useCursorSync();
 
   if (!loaded) return <div className="boot" />;
   const Page = pageEntry(page).component;
@@ -46,6 +49,7 @@ export function AppRoot() {
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
+      <AddCalendarOverlay />
       <QuickAdd />
       <ShareOverlay />
       <Toasts />
