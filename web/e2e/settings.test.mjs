@@ -113,6 +113,28 @@ describe("calendar settings", () => {
     await context.close();
   });
 
+  it("removes a source only when the confirmation is accepted", async () => {
+    const { context, page } = await openSettings({ tab: "calendars", settings: { sources: [{ ...icsSource, enabled: true }] } });
+    await page.evaluate(() => window.settingsApp.setState({ eventsBySource: { "ics-abc": [] } }));
+    const card = page.locator(".src-card", { hasText: "Equipa" });
+    await card.locator(".src-head").click();
+    const asked = [];
+    page.once("dialog", (dialog) => {
+      asked.push(dialog.message());
+      void dialog.dismiss();
+    });
+    await card.getByRole("button", { name: "Remover calendário" }).click();
+    assert.deepEqual(asked, ['Remover "Equipa"? Os eventos em cache deste calendário são apagados.']);
+    assert.ok((await settingsOf(page)).sources.some((s) => s.id === "ics-abc"));
+
+    page.once("dialog", (dialog) => void dialog.accept());
+    await card.getByRole("button", { name: "Remover calendário" }).click();
+    await page.waitForFunction(() => !window.settingsApp.state().settings.sources.some((s) => s.id === "ics-abc"));
+    assert.equal(await page.evaluate(() => "ics-abc" in window.settingsApp.state().eventsBySource), false);
+    assert.equal(await page.locator(".src-card", { hasText: "Equipa" }).count(), 0);
+    await context.close();
+  });
+
   it("keeps the typed sync range while storing it by the rules", async () => {
     const { context, page } = await openSettings({ tab: "calendars" });
     const back = page.getByLabel("Dias para trás");

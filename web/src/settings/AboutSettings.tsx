@@ -9,6 +9,7 @@ import { pushToast } from "../store/actions";
 import { clientStore } from "../store/clientStore";
 import { clearEventCache } from "../store/persistence";
 import { useClientStore } from "../store/useClientStore";
+import { syncAll } from "../sync/syncEngine";
 import { Button } from "../ui/Button";
 import { runExport } from "./exportNotice";
 import { settingsExportText } from "./rules";
@@ -44,7 +45,10 @@ function DataFolder() {
   );
 }
 
-/** Empties the event cache; a failed write is shown instead of the notice. */
+/**
+ * Empties the event cache and synchronises again. A failed write of the empty
+ * cache is shown instead of the notice; the cache in memory is empty anyway.
+ */
 export async function clearCacheAndResync(): Promise<void> {
   try {
     await clearEventCache();
@@ -52,6 +56,7 @@ export async function clearCacheAndResync(): Promise<void> {
   } catch (failure) {
     pushToast(failureText(failure), "error");
   }
+  await syncAll().catch(() => undefined);
 }
 
 export function AboutSettings() {

@@ -7,6 +7,8 @@ import { translate } from "../i18n/translate";
 import type { Source } from "../model/records";
 import { patchSettings, pushToast, updateSource } from "../store/actions";
 import { clientStore } from "../store/clientStore";
+import { syncAll, syncSource } from "../sync/syncEngine";
+import { eventActions } from "../events/eventActions";
 import { useClientStore } from "../store/useClientStore";
 import { Button } from "../ui/Button";
 import { ColorPicker } from "../ui/ColorPicker";
@@ -16,7 +18,7 @@ import { Toggle } from "../ui/Toggle";
 import { runExport } from "./exportNotice";
 import { defaultRefresh, refreshChoices, refreshLabel, sourceKindLabels, syncRangeDays, syncRangeRules } from "./rules";
 import { SettingsSection } from "./SettingsSection";
-import { setSourceEnabled, sourceActions } from "./sourceActions";
+import { setSourceEnabled } from "./sourceActions";
 
 function lastSyncText(lastSync: number | undefined): string {
   if (!lastSync) return translate("set.never");
@@ -42,27 +44,24 @@ function NameField({ source }: { source: Source }) {
 
 function SourceActions({ source }: { source: Source }) {
   const [reconnecting, setReconnecting] = useState(false);
-  const actions = sourceActions();
   const local = source.kind === "local";
   const provider = source.kind === "google" || source.kind === "microsoft";
   const reconnect = () => {
-    if (!actions.connectAccount) return;
     setReconnecting(true);
-    actions
+    eventActions
       .connectAccount(source.kind as "google" | "microsoft")
       .catch((failure) => pushToast(failureText(failure), "error"))
       .finally(() => setReconnecting(false));
   };
   const remove = () => {
-    if (!actions.removeSource) return;
     if (!window.confirm(translate("set.confirmRemove", { n: source.name }))) return;
-    void Promise.resolve(actions.removeSource(source.id)).catch((failure) => pushToast(failureText(failure), "error"));
+    eventActions.removeSource(source.id).catch((failure) => pushToast(failureText(failure), "error"));
   };
   return (
     <div className="src-actions">
-      {!local && actions.syncSource && <Button label={translate("title.sync")} onClick={() => void actions.syncSource!(source.id, true)} />}
-      {provider && actions.connectAccount && <Button label={translate("set.reconnect")} disabled={reconnecting} onClick={reconnect} />}
-      {!local && actions.removeSource && <Button variant="danger" label={translate("set.removeSource")} onClick={remove} />}
+      {!local && <Button label={translate("title.sync")} onClick={() => void syncSource(source.id, true).catch(() => undefined)} />}
+      {provider && <Button label={translate("set.reconnect")} disabled={reconnecting} onClick={reconnect} />}
+      {!local && <Button variant="danger" label={translate("set.removeSource")} onClick={remove} />}
     </div>
   );
 }
@@ -185,7 +184,6 @@ function RangeField({ which }: { which: keyof typeof syncRangeRules }) {
 
 export function CalendarsSettings() {
   const sources = useClientStore((s) => s.settings.sources);
-  const actions = sourceActions();
   return (
     <>
       <SettingsSection title={translate("set.calendars")}>
@@ -196,7 +194,7 @@ export function CalendarsSettings() {
         </div>
         <div className="set-actions">
           <Button variant="primary" icon={<CalendarPlus size={15} />} label={translate("nav.addCalendar")} onClick={() => clientStore.setState({ addOpen: true })} />
-          {actions.syncAll && <Button label={translate("cmd.sync")} onClick={() => void actions.syncAll!()} />}
+          <Button label={translate("cmd.sync")} onClick={() => void syncAll(true).catch(() => undefined)} />
         </div>
       </SettingsSection>
       <ImportExportSection />

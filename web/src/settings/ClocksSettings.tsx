@@ -1,10 +1,14 @@
 import { translate } from "../i18n/translate";
 import { patchSettings } from "../store/actions";
 import { useClientStore } from "../store/useClientStore";
+import { refreshWeather } from "../sync/syncEngine";
 import { Field } from "../ui/Field";
 import { Segmented } from "../ui/Segmented";
 import { cityName, utcOffsetText, zoneOffset } from "../zones/zones";
 import { SettingsSection } from "./SettingsSection";
+
+/** Delay between a change of the weather place or units and the forced refresh. */
+const weatherRefreshDelay = 100;
 
 function renameClock(id: string, label: string): void {
   patchSettings((s) => ({ clocks: s.clocks.map((clock) => (clock.id === id ? { ...clock, label } : clock)) }));
@@ -41,7 +45,10 @@ export function ClocksSettings() {
               { value: "c", label: "°C" },
               { value: "f", label: "°F" },
             ]}
-            onChange={(value) => patchSettings({ units: value })}
+            onChange={(value) => {
+              patchSettings({ units: value });
+              setTimeout(() => void refreshWeather(true).catch(() => undefined), weatherRefreshDelay);
+            }}
           />
         </Field>
       </SettingsSection>

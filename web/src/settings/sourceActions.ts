@@ -1,22 +1,10 @@
-// Switching a source on or off, from a settings card or the sidebar, and the
-// synchronisation actions the cards offer.
-import { remoteSeams, type SyncSource } from "../model/adapters";
+// Switching a source on or off, from a settings card or the sidebar.
+import { remoteSeams } from "../model/adapters";
 import { clientStore } from "../store/clientStore";
 import { updateSource } from "../store/actions";
 
 /** Delay between switching a source on and its synchronisation. */
 export const enableSyncDelay = 50;
-
-export interface SourceActions {
-  syncSource?: SyncSource;
-  syncAll?: () => Promise<unknown>;
-  removeSource?: (sourceId: string) => Promise<unknown> | void;
-  connectAccount?: (kind: "google" | "microsoft") => Promise<unknown>;
-}
-
-export function sourceActions(): SourceActions {
-  return { syncSource: remoteSeams.syncSource };
-}
 
 /** Switches a source; one switched on is synchronised, forced, shortly after. */
 export function setSourceEnabled(sourceId: string, enabled: boolean): void {
@@ -24,6 +12,6 @@ export function setSourceEnabled(sourceId: string, enabled: boolean): void {
   if (!enabled) return;
   setTimeout(() => {
     const source = clientStore.getState().settings.sources.find((s) => s.id === sourceId);
-    if (source?.enabled) void remoteSeams.syncSource?.(sourceId, true)?.catch(() => undefined);
+    if (source?.enabled) void remoteSeams.syncSource?.(sourceId, true).catch(() => undefined);
   }, enableSyncDelay);
 }

@@ -2,12 +2,13 @@ import { Check, CirclePause, Plus, TriangleAlert } from "lucide-react";
 import { translate } from "../i18n/translate";
 import { isProviderKind, remoteSeams } from "../model/adapters";
 import type { Source, SourceCalendar } from "../model/records";
-import { updateCalendar, updateSource } from "../store/actions";
+import { updateCalendar } from "../store/actions";
 import { clientStore } from "../store/clientStore";
 import { useClientStore } from "../store/useClientStore";
 import { colorStyle } from "../ui/cssVars";
 import { IconButton } from "../ui/IconButton";
 import { Spinner } from "../ui/Spinner";
+import { setSourceEnabled } from "../settings/sourceActions";
 import { sourceRows } from "./sidebarRows";
 
 function CheckBox({ on, color, label, onToggle }: { on: boolean; color: string; label: string; onToggle: () => void }) {
@@ -53,10 +54,7 @@ export function CalendarList() {
       </div>
       {sourceRows(sources, sync).map((row) => {
         const { source } = row;
-        const toggle = () => {
-          updateSource(source.id, { enabled: !source.enabled });
-          if (!source.enabled) syncSoon(source.id);
-        };
+        const toggle = () => setSourceEnabled(source.id, !source.enabled);
         return (
           <div key={source.id} className="cal-source">
             <div className="cal-row">
