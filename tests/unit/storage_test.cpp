@@ -13,7 +13,7 @@
 #include "storage/file_ops.h"
 #include "storage/store_commands.h"
 #include "storage/store_files.h"
-#include "storage/utf8.h"
+#include "core/utf8.h"
 #include "support/host_test.h"
 #include "support/temp_home.h"
 
@@ -87,8 +87,8 @@ TEST(Utf8Test, ReplacesEachMaximalIllFormedSubpart) {
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
     for (const auto& [in, out] : cases) {
-        EXPECT_EQ(storage::to_valid_utf8(in), out);
-        EXPECT_EQ(storage::is_valid_utf8(in), in == out);
+        EXPECT_EQ(to_valid_utf8(in), out);
+        EXPECT_EQ(is_valid_utf8(in), in == out);
     }
 }
 
