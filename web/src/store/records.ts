@@ -1,5 +1,5 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (bookmarks, shares, active reminders) stay opaque JSON here; the
+// features (bookmarks, shares) stay opaque JSON here; the
 // event model's records are defined with the model.
 
 export type {
@@ -18,7 +18,7 @@ export type JsonRecord = Readonly<Record<string, unknown>>;
 export type Bookmark = JsonRecord;
 export type ShareRecord = JsonRecord;
 export type ShareDraft = JsonRecord;
-export type ActiveReminder = JsonRecord;
+export type { ActiveReminder } from "../reminders/types";
 
 export interface SourceSync {
   state: "idle" | "syncing" | "ok" | "error";
