@@ -12,7 +12,7 @@ import type { ClientStoreApi } from "../store/clientStore";
 import { briefKey, duplicateKey, eventKey, firedFile, parseFired, serializeFired } from "./fired";
 import { activeReminderOf, morningBrief, reminderToast, trayUpdate } from "./texts";
 import type { ActiveReminder, ReminderAction, ReminderUpdate } from "./types";
-import { nextJoinable } from "./upcoming";
+import { nextJoinable, skipEnded } from "./upcoming";
 
 /** How far ahead the check looks. */
 export const lookAhead = 26 * HOUR;
@@ -148,7 +148,8 @@ export function createReminderEngine(deps: ReminderDeps) {
     const defaults = Array.isArray(options.defaults) ? options.defaults : [];
     const horizon = now + lookAhead;
     const endedBefore = now - lateness;
-    for (const event of events) {
+    for (let i = skipEnded(events, endedBefore); i < events.length; i++) {
+      const event = events[i]!;
       if (event.start > horizon) break;
       if (event.end < endedBefore || event.kind === "holiday" || event.myStatus === "declined") continue;
       if (event.allDay && !options.allDay) continue;

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { settings } from "../model/records.fixture";
 import type { Event } from "../model/records";
 import { at, meeting } from "./engine.fixture";
-import { currentAndUpcoming, nextJoinable } from "./upcoming";
+import { currentAndUpcoming, nextJoinable, skipEnded } from "./upcoming";
 
 const link = "https://meet.google.com/abc-defg-hij";
 const byStart = (list: Event[]) => [...list].sort((a, b) => a.start - b.start);
@@ -65,9 +65,33 @@ describe("currentAndUpcoming", () => {
       current: undefined,
       upcoming: undefined,
     },
+    {
+      what: "a long meeting begun before short ones that ended",
+      events: [meeting(at(8, 0), { id: "long", end: at(12, 0) }), ...[0, 15, 30, 45].map((m) => meeting(at(8, m), { end: at(8, m + 10) }))],
+      current: "long",
+      upcoming: undefined,
+    },
     { what: "an event ending now is over", events: [meeting(at(9, 0), { end: at(10, 0) })], current: undefined, upcoming: undefined },
   ])("$what", ({ events, current, upcoming }) => {
     const found = currentAndUpcoming(byStart(events), at(10, 0), settings());
     expect([found.current?.id, found.upcoming?.id]).toEqual([current, upcoming]);
+  });
+});
+
+describe("skipEnded", () => {
+  it.each([
+    { what: "nothing ended", at: at(7, 0), index: 0 },
+    { what: "the first two ended", at: at(9, 20), index: 2 },
+    { what: "held at the long one", at: at(10, 30), index: 2 },
+    { what: "all ended", at: at(13, 0), index: 5 },
+  ])("$what", ({ at: instant, index }) => {
+    const events = [
+      meeting(at(8, 0), { end: at(8, 30) }),
+      meeting(at(8, 30), { end: at(9, 0) }),
+      meeting(at(9, 0), { end: at(12, 0) }),
+      meeting(at(9, 30), { end: at(10, 0) }),
+      meeting(at(10, 0), { end: at(10, 15) }),
+    ];
+    expect(skipEnded(events, instant)).toBe(index);
   });
 });
