@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { addDays } from "../i18n/dates";
+import { nextDayStart } from "../i18n/dates";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { eventColor } from "../model/events";
@@ -43,7 +43,7 @@ export function AllDayRow({ days, lanes, laneCount, settings, now, selectedId }:
         {days.map((day, i) => {
           const hidden = expanded ? 0 : lanes.filter((item) => item.lane >= collapsedLanes && item.startCol <= i && i < item.endCol).length;
           return (
-            <div key={day} className="tg-allday-cell" onDoubleClick={() => openEditor(newEventDraft(day, addDays(day, 1), true))}>
+            <div key={day} className="tg-allday-cell" onDoubleClick={() => openEditor(newEventDraft(day, nextDayStart(day), true))}>
               {hidden > 0 && (
                 <button type="button" className="more-chip" onClick={() => setExpanded(true)}>
                   {translate("view.more", { n: hidden })}

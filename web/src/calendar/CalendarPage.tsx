@@ -11,13 +11,13 @@ import { colorStyle } from "../ui/cssVars";
 import { IconButton } from "../ui/IconButton";
 import { Segmented } from "../ui/Segmented";
 import { clearProjectFilter, newEventDraft, openEditor, stepCursor } from "./actions";
+import { AgendaView } from "./AgendaView";
+import { MonthView } from "./MonthView";
 import { TimeGrid } from "./TimeGrid";
-import { calendarTitle, gridView, viewDays, weekBadgeNumber, type GridView } from "./views";
+import { calendarTitle, gridView, isGridView, viewDays, viewOrder, weekBadgeNumber } from "./views";
+import { YearView } from "./YearView";
 
-// The views drawn so far; the others join the switch when they exist.
-const switchViews: readonly GridView[] = ["day", "workweek", "week"];
-
-function Toolbar({ view, days }: { view: GridView; days: readonly number[] }) {
+function Toolbar({ view, days }: { view: ViewId; days: readonly number[] }) {
   const cursor = useClientStore((s) => s.cursor);
   const weekStartsOn = useClientStore((s) => s.settings.weekStartsOn);
   const showWeekNumbers = useClientStore((s) => s.settings.showWeekNumbers);
@@ -31,11 +31,11 @@ function Toolbar({ view, days }: { view: GridView; days: readonly number[] }) {
         <ChevronRight size={17} />
       </IconButton>
       <h2 className="cal-title">{calendarTitle(view, cursor, weekStartsOn)}</h2>
-      {showWeekNumbers && <span className="week-badge">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>}
+      {showWeekNumbers && isGridView(view) && <span className="week-badge">{translate("view.weekShort", { n: weekBadgeNumber(days) })}</span>}
       <span className="spacer" />
       <Segmented<ViewId>
         value={view}
-        options={switchViews.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
+        options={viewOrder.map((id) => ({ value: id, label: translate(`view.${id}`) }))}
         onChange={setView}
       />
       <div className="split-btn">
@@ -81,10 +81,18 @@ export function CalendarPage() {
   const days = useMemo(() => viewDays(view, cursor, weekStartsOn), [view, cursor, weekStartsOn]);
   return (
     <div className="cal-page">
-      <Toolbar view={view} days={days} />
+      <Toolbar view={storedView} days={days} />
       <FilterBar />
       <div className="cal-body">
-        <TimeGrid days={days} events={events} />
+        {storedView === "month" ? (
+          <MonthView cursor={cursor} events={events} />
+        ) : storedView === "agenda" ? (
+          <AgendaView cursor={cursor} events={events} />
+        ) : storedView === "year" ? (
+          <YearView cursor={cursor} events={events} />
+        ) : (
+          <TimeGrid days={days} events={events} />
+        )}
       </div>
     </div>
   );

@@ -14,8 +14,9 @@ describe("stepCursor", () => {
   it.each([
     ["day", "2024-05-09"],
     ["workweek", "2024-05-15"],
-    // Drawn as a week until the month view exists, so it pages as one.
-    ["month", "2024-05-15"],
+    ["month", "2024-06-08"],
+    ["year", "2025-05-08"],
+    ["agenda", "2024-05-22"],
   ] as const)("pages the %s view forward to %s", (view, expected) => {
     const { store, actions } = setup(view);
     actions.stepCursor(1);

@@ -4,12 +4,12 @@ import type { EventDraft } from "../model/records";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
 import { buildNewEventDraft } from "./draft";
 import { toggledFilter } from "./projectFilter";
-import { gridView, steppedCursor } from "./views";
+import { steppedCursor } from "./views";
 
 export function bindCalendarActions(store: ClientStoreApi, clock: () => number = Date.now) {
   /** Moves the cursor one page of the shown view. */
   function stepCursor(direction: -1 | 1): void {
-    store.setState((state) => ({ cursor: steppedCursor(gridView(state.settings.view), state.cursor, direction) }));
+    store.setState((state) => ({ cursor: steppedCursor(state.settings.view, state.cursor, direction) }));
   }
 
   function newEventDraft(start?: number, end?: number, allDay = false): EventDraft {

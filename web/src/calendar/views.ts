@@ -1,11 +1,15 @@
 // Which days the calendar shows, how it pages, and its heading.
-import { addDays, addMonths, isoWeek, startOfDay, startOfWeek } from "../i18n/dates";
+import { addDays, addMonths, dayStartAfter, isoWeek, startOfDay, startOfWeek } from "../i18n/dates";
 import { dateRangeText, formatDate } from "../i18n/format";
 import type { ViewId } from "../store/settings";
 
 export type GridView = "day" | "workweek" | "week";
 
-/** The views the time grid draws; month, year and agenda show as week until those views exist. */
+export function isGridView(view: ViewId | string): view is GridView {
+  return view === "day" || view === "workweek" || view === "week";
+}
+
+/** The days of the time grid for a view: a view of its own draws a week when asked. */
 export function gridView(view: ViewId | string): GridView {
   return view === "day" || view === "workweek" ? view : "week";
 }
@@ -17,7 +21,7 @@ export function viewDays(view: ViewId | string, cursor: number, weekStartsOn: nu
   if (view === "day") return [startOfDay(cursor)];
   // The work week is Monday to Friday whatever day the week starts on.
   const [first, count] = view === "workweek" ? [startOfWeek(cursor, 1), 5] : [startOfWeek(cursor, weekStartsOn), 7];
-  return Array.from({ length: count }, (_, i) => addDays(first, i));
+  return Array.from({ length: count }, (_, i) => dayStartAfter(first, i));
 }
 
 /** The cursor one page of the view back (-1) or forward (1). */

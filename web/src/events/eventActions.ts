@@ -3,7 +3,7 @@
 // next synchronisation, except for the optimistic copies of move, delete and
 // answer.
 import { copyText as copyToClipboard } from "../bridge/links";
-import { addDays, dateKey, dayDiff, MINUTE, startOfDay } from "../i18n/dates";
+import { dateKey, dayDiff, dayStartAfter, MINUTE, minutesOfDay, shiftWallClock } from "../i18n/dates";
 import { formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { isProviderKind, remoteSeams, type OutlookActionName, type RemoteSeams } from "../model/adapters";
@@ -169,17 +169,19 @@ export function createEventActions(deps: EventActionDeps) {
     let start: number;
     let end: number;
     let shift: (instant: number) => number;
+    // The move is taken on the local calendar, in days and wall-clock minutes, so
+    // that a change of summer time between the master and the moved occurrence
+    // keeps every occurrence, and every exception, at its time of day.
+    const days = dayDiff(occurrenceStart, draft.start);
     if (draft.allDay) {
-      // Whole calendar days, so a change of summer time in between cannot move the series by a day.
-      const days = dayDiff(occurrenceStart, draft.start);
-      start = startOfDay(addDays(master.start, days));
-      end = addDays(start, Math.max(1, dayDiff(draft.start, draft.end)));
-      shift = (instant) => addDays(instant, days);
+      start = dayStartAfter(master.start, days);
+      end = dayStartAfter(start, Math.max(1, dayDiff(draft.start, draft.end)));
+      shift = (instant) => dayStartAfter(instant, days);
     } else {
-      const delta = draft.start - occurrenceStart;
-      start = master.start + delta;
+      const minutes = minutesOfDay(draft.start) - minutesOfDay(occurrenceStart);
+      shift = (instant) => shiftWallClock(instant, days, minutes);
+      start = shift(master.start);
       end = start + (draft.end - draft.start);
-      shift = (instant) => instant + delta;
     }
     let rule = normaliseRecurrence(draft.repeat !== undefined ? draft.repeat : master.rrule);
     if (rule?.exdates && draft.start !== occurrenceStart) rule = { ...rule, exdates: rule.exdates.map(shift) };

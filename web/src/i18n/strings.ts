@@ -827,6 +827,10 @@ export const uiStrings = {
     "{f} estava danificado e foi guardado como {c}. Foram usados os valores iniciais.",
     "{f} was damaged and has been kept as {c}. Starting values are in use.",
   ],
+  "store.entriesDropped": [
+    "{f} tinha entradas danificadas, que foram deixadas de fora. O original foi guardado como {c}.",
+    "{f} held damaged entries, which have been left out. The original has been kept as {c}.",
+  ],
   "store.damagedKept": [
     "{f} está danificado e não foi possível guardar uma cópia ({e}). Não será alterado nesta sessão.",
     "{f} is damaged and no copy could be kept ({e}). It will not be changed in this session.",

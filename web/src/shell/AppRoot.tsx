@@ -4,6 +4,7 @@ import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { pushReminderWindow } from "../reminders/reminderEngine";
+import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
 import { pageEntry } from "./pages";
@@ -51,6 +52,7 @@ export function AppRoot() {
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
       <QuickAdd />
+      <ShareOverlay />
       <Toasts />
     </div>
   );

@@ -46,8 +46,8 @@ describe("shownDayKeys", () => {
     expect(shownDayKeys("settings", "week", wednesday, 1).size).toBe(0);
   });
 
-  it("highlights the cursor's day in the day view", () => {
-    expect([...shownDayKeys("calendar", "day", wednesday, 1)]).toEqual(["2024-05-08"]);
+  it.each(["day", "month", "year", "agenda"] as const)("highlights only the cursor's day in the %s view", (view) => {
+    expect([...shownDayKeys("calendar", view, wednesday, 1)]).toEqual(["2024-05-08"]);
   });
 });
 

@@ -1,6 +1,6 @@
 // The month picker of the sidebar: its weeks, the days the calendar shows and
 // the days with events.
-import { gridView, viewDays } from "../calendar/views";
+import { isGridView, viewDays } from "../calendar/views";
 import { addDays, dateKey, isoWeek, startOfMonth, startOfWeek } from "../i18n/dates";
 import type { Event } from "../model/records";
 import type { PageId } from "../store/clientStore";
@@ -24,8 +24,9 @@ export function miniMonth(month: number, weekStartsOn: number): MiniWeek[] {
 /** Date keys of the days the calendar page shows; none on other pages. */
 export function shownDayKeys(page: PageId, view: ViewId, cursor: number, weekStartsOn: number): Set<string> {
   if (page !== "calendar") return new Set();
-  // Month, year and agenda are drawn as the week grid for now, so they highlight its days.
-  return new Set(viewDays(gridView(view), cursor, weekStartsOn).map(dateKey));
+  // The month, year and agenda views mark only the cursor's day.
+  if (!isGridView(view)) return new Set([dateKey(cursor)]);
+  return new Set(viewDays(view, cursor, weekStartsOn).map(dateKey));
 }
 
 /** Date keys of the days on which a visible event that is not a holiday starts, from 7 days before the month to 45 after. */

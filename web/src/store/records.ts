@@ -1,6 +1,6 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (bookmarks, shares) stay opaque JSON here; the
-// event model's records are defined with the model.
+// features (bookmarks) stay opaque JSON here; the event model's records are
+// defined with the model.
 
 export type {
   Attendee,
@@ -16,9 +16,54 @@ export type {
 
 export type JsonRecord = Readonly<Record<string, unknown>>;
 export type Bookmark = JsonRecord;
-export type ShareRecord = JsonRecord;
-export type ShareDraft = JsonRecord;
 export type { ActiveReminder } from "../reminders/types";
+
+export type ShareType = "url" | "text" | "secret";
+
+/** What the share dialog opens with; null in the store while no dialog is open. */
+export interface ShareDraft {
+  type: ShareType;
+  content: string;
+  label: string;
+  projectId?: string | null;
+  /** Addresses the link can be mailed to. */
+  recipients?: string[];
+}
+
+/** The body of `vessora_share`; the keys are written in this order. */
+export interface ShareRequest {
+  share_type: ShareType;
+  content: string;
+  is_encrypted: boolean;
+  burn_after_read: boolean;
+  expires_in: number;
+  max_accesses?: number;
+  password?: string;
+  notify_email?: string;
+}
+
+/** The fields of the service's answer that the page reads. */
+export interface ShareResponse {
+  url?: unknown;
+  revoke_url?: unknown;
+  expires_at?: unknown;
+  is_encrypted?: unknown;
+}
+
+/** One entry of the share history ("shares.json", newest first). */
+export interface ShareRecord {
+  id: string;
+  label: string;
+  type: ShareType;
+  /** The service's link, never with a key. */
+  url: string;
+  revokeUrl: string;
+  created: number;
+  expiresAt: string;
+  encrypted: boolean;
+  burnAfterRead: boolean;
+  projectId: string | null;
+}
 
 export interface SourceSync {
   state: "idle" | "syncing" | "ok" | "error";

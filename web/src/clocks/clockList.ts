@@ -1,0 +1,28 @@
+// The clocks the strip shows: the stored ones, one of them standing for the
+// user's own zone (added when none does), west to east. React-free.
+import type { Clock } from "../store/settings";
+import { cityName, sameZone, zoneOffset } from "../zones/zones";
+
+export interface ShownClock extends Clock {
+  /** Stands for the user's own zone. */
+  isLocal: boolean;
+  /** Added by the strip itself, not stored. */
+  auto: boolean;
+}
+
+export const autoClockId = "local";
+
+export function clockList(clocks: readonly Clock[], now: number, localZone: string): ShownClock[] {
+  const shown: ShownClock[] = clocks.map((clock) => ({ ...clock, isLocal: sameZone(clock.tz, localZone), auto: false }));
+  if (!shown.some((clock) => clock.isLocal)) {
+    // Another name for the same place: same offset now and the same city.
+    const offset = zoneOffset(localZone, now);
+    const city = cityName(localZone);
+    const twin = shown.find((clock) => zoneOffset(clock.tz, now) === offset && cityName(clock.tz) === city);
+    if (twin) twin.isLocal = true;
+    else shown.push({ id: autoClockId, label: city, tz: localZone, lat: Number.NaN, lon: Number.NaN, isLocal: true, auto: true });
+  }
+  const offsets = new Map(shown.map((clock) => [clock, zoneOffset(clock.tz, now)]));
+  // Array sort is stable: clocks of one offset keep their order.
+  return shown.sort((a, b) => offsets.get(a)! - offsets.get(b)!);
+}
