@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect } from "react";
+import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
@@ -11,6 +12,7 @@ import { pageEntry } from "./pages";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+import { useCursorSync } from "./useCursorSync";
 import { useSystemDark } from "./useSystemDark";
 
 export function AppRoot() {
@@ -37,20 +39,23 @@ export function AppRoot() {
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));
   }, []);
+  useCursorSync();
 
   if (!loaded) return <div className="boot" />;
   const Page = pageEntry(page).component;
   return (
     <div className="app">
       <TitleBar />
+      {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
-        <Sidebar />
         <main className="content">
           <Page />
         </main>
+        <Sidebar />
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
+      <AddCalendarOverlay />
       <QuickAdd />
       <ShareOverlay />
       <Toasts />
