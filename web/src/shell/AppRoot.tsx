@@ -4,6 +4,7 @@ import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
+import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
@@ -29,6 +30,11 @@ export function AppRoot() {
     applyTheme(dark, accent);
     document.documentElement.lang = documentLanguage();
   }, [dark, accent, settings.language, loaded]);
+
+  // The reminder window follows the page's look and language.
+  useEffect(() => {
+    if (loaded) pushReminderWindow();
+  }, [loaded, dark, accent, settings.language]);
 
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));
