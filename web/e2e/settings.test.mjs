@@ -153,6 +153,29 @@ describe("calendar settings", () => {
   });
 });
 
+describe("reminder settings", () => {
+  it("adds a default reminder from the form, shows dependent switches only under their parent and fires the test reminder", async () => {
+    const { context, page } = await openSettings({ tab: "notifications" });
+    const field = page.getByPlaceholder("min");
+    await field.press("Enter");
+    await page.locator(".rem-chip", { hasText: "a começar agora" }).waitFor();
+    assert.equal(await field.inputValue(), "");
+    await field.fill("10");
+    await field.press("Enter");
+    assert.equal(await field.inputValue(), "");
+    assert.deepEqual(await page.locator(".rem-chip").allTextContents(), ["10 min", "1 min", "a começar agora"]);
+    assert.deepEqual((await settingsOf(page)).reminders.defaults, [10, 1, 0]);
+
+    assert.equal(await page.getByText("Som", { exact: true }).count(), 1);
+    await toggle(page, "Mostrar notificações do Windows").click();
+    assert.equal(await page.getByText("Som", { exact: true }).count(), 0);
+
+    await page.getByRole("button", { name: "Testar lembrete" }).click();
+    await page.waitForFunction(() => window.settingsApp.state().activeReminders.some((r) => r.title === "Reunião de teste"));
+    await context.close();
+  });
+});
+
 describe("data and about", () => {
   it("exports the settings without the client secret and reveals the file", async () => {
     const { context, page } = await openSettings({ tab: "about", handlers: { export_file: "return '/home/ana/Transferências/' + args.fileName;" } });

@@ -1,10 +1,12 @@
-import { Plus, X } from "lucide-react";
+import { Bell, Plus, X } from "lucide-react";
 import { useState } from "react";
 import { minutesToTime, timeToMinutes } from "../i18n/dates";
 import { translate } from "../i18n/translate";
+import { testReminder } from "../reminders/reminderEngine";
 import { patchSettings } from "../store/actions";
 import type { ReminderSettings } from "../store/settings";
 import { useClientStore } from "../store/useClientStore";
+import { Button } from "../ui/Button";
 import { Field } from "../ui/Field";
 import { IconButton } from "../ui/IconButton";
 import { Toggle } from "../ui/Toggle";
@@ -74,6 +76,9 @@ export function NotificationsSettings() {
           )}
         </div>
       )}
+      <div className="set-actions">
+        <Button icon={<Bell size={15} />} label={translate("set.test")} onClick={testReminder} />
+      </div>
     </SettingsSection>
   );
 }
