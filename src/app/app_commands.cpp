@@ -34,10 +34,16 @@ bool handle_window_event(Host& host, std::string_view label, platform::WindowEve
 
 void begin_quit(Host& host) {
     (void)emit_tray_action(host.desktop, "quit");
-    platform::Desktop& desktop = host.desktop;
     const bool started = host.executor.start_delayed(
-        std::chrono::duration_cast<std::chrono::milliseconds>(quit_grace_period), [&desktop] { desktop.exit_app(0); });
+        std::chrono::duration_cast<std::chrono::milliseconds>(quit_grace_period), [&host] { finish_quit(host); });
     if (!started) std::_Exit(0);
+}
+
+void finish_quit(Host& host) {
+    // An acknowledged flush is never cut: the page may have started it just in time.
+    (void)host.executor.wait_for_file_work(
+        std::chrono::duration_cast<std::chrono::milliseconds>(quit_write_allowance));
+    host.desktop.exit_app(0);
 }
 
 namespace {

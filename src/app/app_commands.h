@@ -9,6 +9,8 @@
 namespace orvalis {
 
 inline constexpr std::chrono::seconds quit_grace_period{3};
+// How much longer a document write under way when the grace ends may take.
+inline constexpr std::chrono::seconds quit_write_allowance{2};
 
 // Un-minimise, show and focus the main window, each failure ignored; nothing when
 // there is no main window. Callable from any thread.
@@ -26,6 +28,9 @@ bool handle_window_event(Host& host, std::string_view label, platform::WindowEve
 // Asks the main page to flush and quit, and ends the program on its own after the
 // grace period in any case.
 void begin_quit(Host& host);
+
+// The end of the grace: lets document work under way finish (bounded), then exits.
+void finish_quit(Host& host);
 
 void register_app_commands(Dispatcher& dispatcher);
 

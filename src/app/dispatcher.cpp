@@ -56,7 +56,12 @@ bool Dispatcher::dispatch(Host& host, platform::CommandCall call) const {
         return true;
     }
     // The task owns the call; nobody waits for it or cancels it.
-    host.executor.post([&spec, &host, call = std::move(call)] { run_command(spec, host, call); });
+    auto task = [&spec, &host, call = std::move(call)] { run_command(spec, host, call); };
+    if (spec.kind == CommandKind::files) {
+        host.executor.post_file_work(std::move(task));
+    } else {
+        host.executor.post(std::move(task));
+    }
     return true;
 }
 

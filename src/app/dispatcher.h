@@ -14,9 +14,11 @@
 namespace orvalis {
 
 // sync: answered on the main thread before dispatch returns. async: a task on the
-// worker pool. deferred: starts on the worker pool and answers through its completion,
-// possibly later and from another thread, so it can wait without holding a worker.
-enum class CommandKind { sync, async, deferred };
+// worker pool. files: a task on the file workers, which run nothing else, so documents
+// are read and written however many requests are waiting. deferred: starts on the
+// worker pool and answers through its completion, possibly later and from another
+// thread, so it can wait without holding a worker.
+enum class CommandKind { sync, async, files, deferred };
 
 // A command's body: it reads its arguments through `args` first and must return the
 // reader's failure before doing anything when `args.failed()`.

@@ -14,6 +14,10 @@ class Executor {
 public:
     virtual ~Executor() = default;
     void post(std::function<void()> task) { post_impl(std::move(task)); }
+    // Document reads and writes: never queued behind other work.
+    void post_file_work(std::function<void()> task) { post_file_work_impl(std::move(task)); }
+    // Waits up to `limit` for the file work posted so far to finish; false on time-out.
+    bool wait_for_file_work(std::chrono::milliseconds limit) { return wait_for_file_work_impl(limit); }
     // Runs `task` on a thread of its own after `delay`; false when no thread could start.
     bool start_delayed(std::chrono::milliseconds delay, std::function<void()> task) {
         return start_delayed_impl(delay, std::move(task));
@@ -22,6 +26,9 @@ public:
 protected:
     virtual void post_impl(std::function<void()> task) = 0;
     virtual bool start_delayed_impl(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+    // By default file work shares the one queue.
+    virtual void post_file_work_impl(std::function<void()> task) { post_impl(std::move(task)); }
+    virtual bool wait_for_file_work_impl(std::chrono::milliseconds) { return true; }
 };
 
 // What a command or handler reaches besides its arguments.

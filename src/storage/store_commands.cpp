@@ -65,9 +65,9 @@ Result<Json> data_dir(Host&, ArgReader& args) {
 }  // namespace
 
 void register_storage_commands(Dispatcher& dispatcher) {
-    dispatcher.add({"store_read", CommandKind::async, store_read});
-    dispatcher.add({"store_write", CommandKind::async, store_write});
-    dispatcher.add({"data_dir", CommandKind::async, data_dir});
+    dispatcher.add({"store_read", CommandKind::files, store_read});
+    dispatcher.add({"store_write", CommandKind::files, store_write});
+    dispatcher.add({"data_dir", CommandKind::files, data_dir});
 }
 
 }  // namespace orvalis::storage

@@ -63,7 +63,7 @@ Status reveal_path(platform::Desktop& desktop, std::string_view path) {
 }
 
 void register_system_commands(Dispatcher& dispatcher) {
-    dispatcher.add({"export_file", CommandKind::async, export_file_command});
+    dispatcher.add({"export_file", CommandKind::files, export_file_command});
     dispatcher.add({"open_link", CommandKind::sync, open_link_command});
     dispatcher.add({"reveal_path", CommandKind::sync, reveal_path_command});
     dispatcher.add({"set_autostart", CommandKind::sync, set_autostart_command});

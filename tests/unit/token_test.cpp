@@ -255,8 +255,8 @@ TEST(ValidAccessToken, WithholdsTheTokenWhenTheVaultCannotBeSaved) {
     AccountWorld world;
     world.serve([](const ReceivedRequest&) { return token_answer(fresh_token); });
     world.store({AccountWorld::google()});
-    // The replacement goes through "accounts.tmp"; a folder there makes the write fail.
-    std::filesystem::create_directory(world.folder.path() / "data" / "accounts.tmp");
+    // The replacement goes through ".accounts.vault~"; a folder there makes the write fail.
+    std::filesystem::create_directory(world.folder.path() / "data" / ".accounts.vault~");
     auto token = token_for(world, AccountWorld::google().id, true);
     ASSERT_FALSE(token);
     EXPECT_EQ(token.error().find("access-2"), std::string::npos);

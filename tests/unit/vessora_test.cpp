@@ -115,7 +115,7 @@ TEST_F(SharingTest, AStoredKeyIsTrimmedSealedAndSentAsBearer) {
     const std::string sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(sealed.find("vk_live"), std::string::npos);
     EXPECT_EQ(*oauth::unprotect_secret(world.services, sealed), "vk_live-123") << "the trimmed key's bytes only";
-    EXPECT_FALSE(std::filesystem::exists(key_file().parent_path() / "vessora.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(key_file().parent_path() / ".vessora.key~"));
 
     ASSERT_TRUE(share(Json{{"share_type", "secret"}, {"content", "x"}}));
     EXPECT_EQ(last_sent().count("Authorization"), 1);
@@ -183,12 +183,12 @@ TEST_F(SharingTest, FileAndFolderFailures) {
 
     // A failed replacement leaves the stored key.
     ASSERT_TRUE(vessora_set_key(world.services, "old"));
-    std::filesystem::create_directory(key_file().parent_path() / "vessora.tmp");
+    std::filesystem::create_directory(key_file().parent_path() / ".vessora.key~");
     Status blocked = vessora_set_key(world.services, "SECRET-NEW");
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().find("SECRET"), std::string::npos) << blocked.error();
     EXPECT_EQ(read_vessora_key(world.services), "old");
-    std::filesystem::remove(key_file().parent_path() / "vessora.tmp");
+    std::filesystem::remove(key_file().parent_path() / ".vessora.key~");
 
     // A key that cannot be deleted is reported, not taken for deleted.
     std::filesystem::remove(key_file());

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_commands.h"
+#include "app/dispatcher.h"
+#include "app/worker_pool.h"
+#include "http/http_client.h"
+#include "oauth/web_access_commands.h"
+#include "storage/store_commands.h"
+#include "support/fake_desktop.h"
+#include "support/temp_home.h"
+#include "http_test_server.h"
+
+namespace orvalis {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records the order in which calls are answered, across threads.
+struct AnswerLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> answered;
+
+    void add(const std::string& name) {
+        {
+            std::lock_guard guard(mutex);
+            answered.push_back(name);
+        }
+        changed.notify_all();
+    }
+    bool wait_for_count(std::size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock guard(mutex);
+        return changed.wait_for(guard, limit, [&] { return answered.size() >= count; });
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard guard(mutex);
+        return answered;
+    }
+};
+
+class LoggedReply final : public platform::CallReply {
+public:
+    LoggedReply(AnswerLog& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+
+protected:
+    void deliver_impl(bool, const Json&) override { m_log.add(m_name); }
+
+private:
+    AnswerLog& m_log;
+    std::string m_name;
+};
+
+TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
+    testing::TempHome home;
+    std::atomic<int> arrived{0};
+    auto server = std::make_unique<testing::TestServer>([&](const testing::ReceivedRequest&) {
+        ++arrived;
+        testing::Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}});
+    ASSERT_TRUE(client.ok());
+    testing::FakeDesktop desktop;
+    AppState state(*client, false);
+    WorkerPool workers(4);
+    Host host{desktop, state, workers};
+    Dispatcher dispatcher;
+    oauth::register_web_access_commands(dispatcher);
+    storage::register_storage_commands(dispatcher);
+
+    AnswerLog log;
+    const Json fetch = {{"req", {{"url", server->origin() + "/slow"}}}};
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
+    }
+    const Json write = {{"name", "settings.json"}, {"content", "{}"}};
+    ASSERT_TRUE(dispatcher.dispatch(host, {"store_write", write, "main", std::make_shared<LoggedReply>(log, "write")}));
+
+    ASSERT_TRUE(log.wait_for_count(1, 30s));
+    EXPECT_EQ(log.snapshot(), std::vector<std::string>{"write"});
+    EXPECT_EQ(testing::read_file(home.data / "pt.orvalis.desktop" / "settings.json"), "{}");
+
+    // The held requests end when their server goes; every task is done before the host goes.
+    server.reset();
+    ASSERT_TRUE(log.wait_for_count(17, 60s));
+    EXPECT_GE(arrived.load(), 1);
+}
+
+TEST(FileWorkTest, TheQuitLetsAWriteUnderWayFinishFirst) {
+    testing::FakeDesktop desktop;
+    AppState state(nullptr, false);
+    WorkerPool workers(1);
+    Host host{desktop, state, workers};
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> written{false};
+    workers.post_file_work([&] {
+        started = true;
+        std::this_thread::sleep_for(300ms);
+        written = true;
+    });
+    while (!started) std::this_thread::sleep_for(1ms);
+    finish_quit(host);
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(desktop.exits, std::vector<int>{0});
+}
+
+TEST(FileWorkTest, TheQuitWaitsForAWriteOnlySoLong) {
+    testing::FakeDesktop desktop;
+    AppState state(nullptr, false);
+    WorkerPool workers(1);
+    Host host{desktop, state, workers};
+
+    std::mutex hold;
+    std::unique_lock held(hold);
+    std::atomic<bool> done{false};
+    workers.post_file_work([&] {
+        std::lock_guard wait(hold);
+        done = true;
+    });
+    // A write that never ends does not keep the program open.
+    finish_quit(host);
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(desktop.exits, std::vector<int>{0});
+    held.unlock();
+    while (!done) std::this_thread::sleep_for(1ms);
+}
+
+}  // namespace
+}  // namespace orvalis
