@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { addDays, atMinutes, dateKey, dayStartAfter, HOUR, MINUTE, minutesOfDay, nextDayStart, parseDateKey } from "../i18n/dates";
-import { clockChangeDays, clockChangeZones, inZone } from "../i18n/dates.fixture";
+import { clockChangeDays, clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import type { ProviderAdapter, RemoteSeams } from "../model/adapters";
 import type { FreeDay } from "../model/freeSlots";
 import { calendar, event, project, settings, source } from "../model/records.fixture";
@@ -201,7 +201,7 @@ describe("saveDraft, local occurrence", () => {
   });
 });
 
-describe("saveDraft, the whole series across a clock change", () => {
+describe("saveDraft, the whole series across a clock change", { timeout: zoneLoopTimeout }, () => {
   // Day offsets count from the zone's change day (09:00 on it is after the
   // change). A weekly series starts on `first`; its occurrence on `moved` is
   // moved for the whole series; the occurrences on `deleted` were deleted.

@@ -3,7 +3,7 @@
 // boundary must be the next day's first instant, never 01:00 of the next day.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { dateKey, dayDiff, dayStartAfter, nextDayStart, startOfDay } from "../i18n/dates";
-import { inZone, skippedMidnights } from "../i18n/dates.fixture";
+import { inZone, skippedMidnights, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { findFreeSlots } from "../model/freeSlots";
 import { event, settings, source } from "../model/records.fixture";
 import { reanchorEvents } from "../store/persistence";
@@ -14,19 +14,27 @@ import { expandLocalSeries, seriesOccurrences } from "./recurrence";
 // until 2018; the run's own zone joins when it has such a day.
 const zones = [undefined, "America/Santiago", "America/Havana", "America/Sao_Paulo"];
 
-/** Runs the check on a skipped midnight of each zone (the latest one in 2015–2025). */
+/** The latest skipped midnight of 2016–2025 in each zone that has one, found once. */
+let found: Promise<[zone: string | undefined, day: number][]> | undefined;
+function skippedDays() {
+  found ??= (async () => {
+    const pairs: [string | undefined, number][] = [];
+    for (const zone of zones) {
+      const day = await inZone(zone, () => skippedMidnights(2016, 2025).pop());
+      if (day !== undefined) pairs.push([zone, day]);
+    }
+    return pairs;
+  })();
+  return found;
+}
+
+/** Runs the check on a skipped midnight of each zone; answers how many zones had one. */
 async function onEverySkippedMidnight(check: (day: number, where: string) => void): Promise<number> {
-  let checked = 0;
-  for (const zone of zones) {
-    await inZone(zone, () => {
-      const days = skippedMidnights(2015, 2025);
-      const day = days[days.length - 1];
-      if (day === undefined) return;
-      check(day, `${dateKey(day)} in ${zone ?? process.env.TZ}`);
-      checked++;
-    });
+  const days = await skippedDays();
+  for (const [zone, day] of days) {
+    await inZone(zone, () => check(day, `${dateKey(day)} in ${zone ?? process.env.TZ}`));
   }
-  return checked;
+  return days.length;
 }
 
 const minutes = (n: number) => n * 60_000;
@@ -39,7 +47,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("the day after a skipped midnight", () => {
+describe("the day after a skipped midnight", { timeout: zoneLoopTimeout }, () => {
   it.each([
     [
       "an UNTIL on that day ends the series before the next day",

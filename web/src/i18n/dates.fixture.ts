@@ -1,5 +1,5 @@
 // Zones and clock-change days for tests that must hold wherever they run.
-import { DAY, nextDayStart, startOfDay } from "./dates";
+import { DAY, dayStartAfter, nextDayStart, startOfDay } from "./dates";
 
 /**
  * Zones whose rules the day arithmetic must survive besides the one the tests
@@ -7,6 +7,9 @@ import { DAY, nextDayStart, startOfDay } from "./dates";
  * and one whose midnight is skipped.
  */
 export const clockChangeZones = ["Europe/Lisbon", "America/New_York", "Australia/Lord_Howe", "America/Santiago"] as const;
+
+/** Time allowed to a test that repeats its cases in several zones, on a busy machine. */
+export const zoneLoopTimeout = 30_000;
 
 /**
  * Runs `fn` with the process's zone set to `zone` (Node reads TZ again when it
@@ -38,13 +41,37 @@ export function clockChangeDays(year: number): { short?: number; long?: number }
   return found;
 }
 
+/**
+ * The clock change inside a day of the current zone: the first instant of the
+ * new offset and the minutes the clocks jump (negative when they go back).
+ */
+export function clockChangeIn(day: number): { at: number; shift: number } | undefined {
+  const offset = (instant: number) => -new Date(instant).getTimezoneOffset();
+  let low = day;
+  let high = nextDayStart(day) - 1;
+  if (offset(low) === offset(high)) return undefined;
+  // The offset changes once between low and high: bisect to the millisecond.
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (offset(mid) === offset(low)) low = mid;
+    else high = mid;
+  }
+  return { at: high, shift: offset(high) - offset(low) };
+}
+
 /** First instants of the days in [fromYear, toYear] whose local midnight does not exist, in the current zone. */
 export function skippedMidnights(fromYear: number, toYear: number): number[] {
   const found: number[] = [];
   const end = new Date(toYear + 1, 0, 1, 12).getTime();
-  for (let day = startOfDay(new Date(fromYear, 0, 1, 12).getTime()); day < end; day = nextDayStart(day)) {
-    const d = new Date(day);
-    if (d.getHours() !== 0 || d.getMinutes() !== 0) found.push(day);
+  const offset = (instant: number) => new Date(instant).getTimezoneOffset();
+  // Week by week; only a week in which the offset changes is looked at day by day.
+  for (let week = startOfDay(new Date(fromYear, 0, 1, 12).getTime()); week < end; week = dayStartAfter(week, 7)) {
+    if (offset(week) === offset(dayStartAfter(week, 7))) continue;
+    for (let i = 1; i <= 7; i++) {
+      const day = dayStartAfter(week, i);
+      const d = new Date(day);
+      if (day < end && (d.getHours() !== 0 || d.getMinutes() !== 0)) found.push(day);
+    }
   }
   return found;
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { expandLocalSeries } from "../events/recurrence";
 import { dateKey, dayStartAfter, nextDayStart, parseDateKey } from "../i18n/dates";
-import { clockChangeZones, inZone } from "../i18n/dates.fixture";
+import { clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { flushHooks } from "./actions";
 import { createClientStore, initialClientState, type ClientStore } from "./clientStore";
 import { holdGoogleSecret } from "./googleSecret";
@@ -99,7 +99,7 @@ describe("reanchorEvents", () => {
   });
 });
 
-describe("an all-day series saved in one zone and loaded in another", () => {
+describe("an all-day series saved in one zone and loaded in another", { timeout: zoneLoopTimeout }, () => {
   // Daily from 5 March to 10 April 2024, over the spring changes of America,
   // Europe, Chile and Lord Howe. Deleted: 10 and 31 March; 6 April detached.
   const first = "2024-03-05";
