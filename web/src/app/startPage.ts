@@ -4,6 +4,7 @@
 // root twice in strict mode).
 import { setHour12, setLanguage } from "../i18n/translate";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
+import { installWindowShortcuts } from "../palette/windowShortcuts";
 import { loadStores, watchStores } from "../store/persistence";
 
 export const clockTick = 15_000;
@@ -12,6 +13,7 @@ export interface StartDeps {
   store: ClientStoreApi;
   loadStores: () => Promise<void>;
   watchStores: () => void;
+  installShortcuts?: () => void;
   clock?: () => number;
 }
 
@@ -25,10 +27,11 @@ export function createStartPage(deps: StartDeps): () => Promise<void> {
     setLanguage(settings.language);
     setHour12(settings.hour12);
     deps.watchStores();
+    deps.installShortcuts?.();
     setInterval(() => deps.store.setState({ now: clock() }), clockTick);
   }
 
   return () => (started ??= run());
 }
 
-export const startPage = createStartPage({ store: clientStore, loadStores, watchStores });
+export const startPage = createStartPage({ store: clientStore, loadStores, watchStores, installShortcuts: () => installWindowShortcuts() });

@@ -2,6 +2,7 @@ import { Suspense, useEffect, useLayoutEffect } from "react";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
+import { HelpOverlay, PaletteOverlay } from "../palette/PaletteOverlays";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
@@ -48,7 +49,9 @@ export function AppRoot() {
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
+      <PaletteOverlay />
       <QuickAdd />
+      <HelpOverlay />
       <ShareOverlay />
       <Toasts />
     </div>
