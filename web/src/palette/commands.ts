@@ -1,5 +1,6 @@
 // The palette commands bound to the program's actions, and what running a
 // palette entry or a window shortcut does.
+import { exportIcs } from "../adapters/icsFiles";
 import { openBookmark } from "../bookmarks/actions";
 import { hostCommands } from "../bridge/commands";
 import { newEventDraft, openEditor, stepCursor } from "../calendar/actions";
@@ -54,7 +55,6 @@ export function closeHelp(): void {
 }
 
 async function exportAgenda(): Promise<void> {
-  const { exportIcs } = await import("../adapters/icsFiles");
   const path = await exportIcs("visible");
   pushToast(translate("ts.exported", { p: path }), "info", {
     label: translate("set.openFolder"),

@@ -56,7 +56,8 @@ export function shortcutFor(input: KeyInput, context: KeyContext): KeyOutcome | 
     case "t":
       return { action: { kind: "today" }, prevent: false };
     case "n":
-      return { action: { kind: "new" }, prevent: false };
+      // The editor focuses its title at once; the letter would land there.
+      return { action: { kind: "new" }, prevent: true };
     case "?":
       return { action: { kind: "help" }, prevent: false };
     case "arrowleft":

@@ -80,7 +80,7 @@ describe("shortcutFor", () => {
     ["Shift Q", key("Q"), calm, { action: { kind: "quick" }, prevent: true }],
     ["t", key("t"), calm, { action: { kind: "today" }, prevent: false }],
     ["m", key("m"), { ...calm, page: "notes" }, { action: { kind: "view", view: "month" }, prevent: false }],
-    ["n", key("n"), calm, { action: { kind: "new" }, prevent: false }],
+    ["n", key("n"), calm, { action: { kind: "new" }, prevent: true }],
     ["?", key("?"), calm, { action: { kind: "help" }, prevent: false }],
     ["Arrow Left on the calendar", key("ArrowLeft"), calm, { action: { kind: "step", direction: -1 }, prevent: false }],
     ["Arrow Right on the calendar", key("ArrowRight"), calm, { action: { kind: "step", direction: 1 }, prevent: false }],
