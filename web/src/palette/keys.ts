@@ -24,6 +24,8 @@ export interface KeyInput {
 
 export interface KeyContext {
   editable: boolean;
+  /** A control of the page has already handled the key (its default prevented). */
+  handled: boolean;
   overlayOpen: boolean;
   page: PageId;
 }
@@ -45,7 +47,7 @@ export function shortcutFor(input: KeyInput, context: KeyContext): KeyOutcome | 
   if (input.ctrl && (key === "k" || key === "f")) return { action: { kind: "palette" }, prevent: true };
   if (input.ctrl && key === "j") return { action: { kind: "join" }, prevent: true };
 
-  if (context.overlayOpen || context.editable || input.ctrl || input.alt || input.meta) return null;
+  if (context.overlayOpen || context.editable || context.handled || input.ctrl || input.alt || input.meta) return null;
   const view = viewKeys[key];
   if (view) return { action: { kind: "view", view }, prevent: false };
   switch (key) {

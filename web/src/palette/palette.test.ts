@@ -65,7 +65,7 @@ describe("paletteSearch", () => {
 
 describe("shortcutFor", () => {
   const key = (k: string, mods: Partial<KeyInput> = {}): KeyInput => ({ key: k, ctrl: false, alt: false, meta: false, ...mods });
-  const calm: KeyContext = { editable: false, overlayOpen: false, page: "calendar" };
+  const calm: KeyContext = { editable: false, handled: false, overlayOpen: false, page: "calendar" };
 
   it.each([
     ["Ctrl R", key("r", { ctrl: true }), { ...calm, overlayOpen: true, editable: true }, { action: { kind: "sync" }, prevent: true }],
@@ -87,6 +87,8 @@ describe("shortcutFor", () => {
     ["Escape", key("Escape"), calm, { action: { kind: "deselect" }, prevent: false }],
     ["Arrow Left on the settings page", key("ArrowLeft"), { ...calm, page: "settings" }, null],
     ["n while typing", key("n"), { ...calm, editable: true }, null],
+    ["an arrow the month picker has handled", key("ArrowRight"), { ...calm, handled: true }, null],
+    ["Ctrl R a control has handled", key("r", { ctrl: true }), { ...calm, handled: true }, { action: { kind: "sync" }, prevent: true }],
     ["n with a dialog open", key("n"), { ...calm, overlayOpen: true }, null],
     ["Ctrl N", key("n", { ctrl: true }), calm, null],
     ["Alt D", key("d", { alt: true }), calm, null],

@@ -14,7 +14,7 @@ export function installWindowShortcuts(target: Window = window): void {
     const state = clientStore.getState();
     const outcome = shortcutFor(
       { key: event.key, ctrl: event.ctrlKey, alt: event.altKey, meta: event.metaKey },
-      { editable: isEditableTarget(event.target), overlayOpen: anyOverlayOpen(state), page: state.page },
+      { editable: isEditableTarget(event.target), handled: event.defaultPrevented, overlayOpen: anyOverlayOpen(state), page: state.page },
     );
     if (!outcome) return;
     if (outcome.prevent) event.preventDefault();
