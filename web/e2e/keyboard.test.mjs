@@ -96,6 +96,7 @@ const focusedPlace = (page) =>
     const regions = [
       [".titlebar", "title bar"],
       [".cal-toolbar", "toolbar"],
+      [".welcome", "welcome card"],
       [".tg", "grid"],
       [".sidebar", "sidebar"],
     ];
@@ -109,7 +110,7 @@ describe("the calendar page by keyboard", () => {
     localEvent("a1", at(9, 0), at(10, 0), { title: "Feriado", allDay: true }),
   ];
 
-  it("goes title bar, toolbar, grid, then the sidebar, with the month picker as one stop", async () => {
+  it("goes title bar, toolbar, welcome card, grid, then the sidebar, with the month picker as one stop", async () => {
     const { context, page, errors } = await openApp({ events });
     const regions = [];
     const reached = new Set();
@@ -124,7 +125,7 @@ describe("the calendar page by keyboard", () => {
       if (place.miniDay) miniDays.push(place.miniDay);
       assert.equal(place.chevron, false, "the month picker's arrows are no Tab stops");
     }
-    assert.deepEqual(regions, ["title bar", "toolbar", "grid", "sidebar"]);
+    assert.deepEqual(regions, ["title bar", "toolbar", "welcome card", "grid", "sidebar"]);
     assert.deepEqual(miniDays, ["2024-05-08"], "one stop in the month picker: the cursor's day");
     assert.deepEqual([...reached].sort(), ["local:a1", "local:e1"], "every block and bar is reached");
     assert.deepEqual(errors, []);

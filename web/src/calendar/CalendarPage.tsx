@@ -5,6 +5,7 @@ import { openQuickAdd } from "../quickadd/actions";
 import { EventDetails } from "../details/EventDetails";
 import { useFilteredEvents, useVisibleEvents } from "../model/useEvents";
 import { setCursor, setView } from "../store/actions";
+import { clientStore } from "../store/clientStore";
 import type { ViewId } from "../store/settings";
 import { useClientStore } from "../store/useClientStore";
 import { Button } from "../ui/Button";
@@ -83,6 +84,26 @@ function FilterBar() {
   );
 }
 
+/** The first-run invitation, until a calendar of another kind is added or it is dismissed. */
+function WelcomeCard() {
+  const show = useClientStore(
+    (s) => !s.onboardingDismissed && s.settings.sources.every((source) => source.kind === "local" || source.kind === "holidays"),
+  );
+  if (!show) return null;
+  return (
+    <div className="welcome">
+      <div className="welcome-text">
+        <div className="welcome-title">{translate("empty.title")}</div>
+        <div className="welcome-body">{translate("empty.body")}</div>
+      </div>
+      <div className="welcome-actions">
+        <Button variant="primary" label={translate("empty.action")} onClick={() => clientStore.setState({ addOpen: true })} />
+        <Button variant="ghost" label={translate("empty.dismiss")} onClick={() => clientStore.setState({ onboardingDismissed: true })} />
+      </div>
+    </div>
+  );
+}
+
 export function CalendarPage() {
   const storedView = useClientStore((s) => s.settings.view);
   const cursor = useClientStore((s) => s.cursor);
@@ -98,6 +119,7 @@ export function CalendarPage() {
     <div className="cal-page">
       <Toolbar view={storedView} days={days} />
       <FilterBar />
+      <WelcomeCard />
       <div className="cal-body">
         {storedView === "month" ? (
           <MonthView cursor={cursor} events={events} />

@@ -2,6 +2,7 @@
 // store; remote ones go to their provider first and the cache follows from the
 // next synchronisation, except for the optimistic copies of move, delete and
 // answer.
+import { hostCommands } from "../bridge/commands";
 import { copyText as copyToClipboard } from "../bridge/links";
 import { dateKey, dayDiff, dayStartAfter, MINUTE, minutesOfDay, shiftWallClock } from "../i18n/dates";
 import { formatTimeRange } from "../i18n/format";
@@ -15,6 +16,7 @@ import type { Event, EventDraft, LocalRecurrence, RsvpAnswer, Source } from "../
 import { bareUrl, randomId } from "../model/text";
 import { patchSettings, pushToast, selectEvent, type ClientActions } from "../store/actions";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
+import { heldGoogleSecret } from "../store/googleSecret";
 import {
   draftFromEvent as makeDraft,
   effectiveDefaultTarget as defaultTargetOf,
@@ -24,9 +26,11 @@ import {
 } from "./drafts";
 import { agendaText as agendaOf, splitAddresses } from "./messages";
 import { normaliseRecurrence } from "./recurrence";
+import { createSourceActions, type SourceActions } from "./sources";
 
 export { editTargets, splitCalendarKey, sourceById } from "./drafts";
 export { mailtoLink, minutesMarkdown } from "./messages";
+export { defaultIcsName } from "./sources";
 export { buildGraphRecurrence, buildRrule, expandLocalSeries, normaliseRecurrence, recurrenceText, seriesOccurrences } from "./recurrence";
 
 /** Delay between an answer to an invitation and the source's synchronisation. */
@@ -448,11 +452,20 @@ export function createEventActions(deps: EventActionDeps) {
 
 export type EventActions = ReturnType<typeof createEventActions>;
 
-/** The main page's event actions, over its store and the installed seams. */
-export const eventActions: EventActions = createEventActions({
-  store: clientStore,
-  actions: { patchSettings, pushToast, selectEvent },
-  remote: remoteSeams,
-  copyText: copyToClipboard,
-  findFreeSlots,
-});
+/** The main page's event and source actions, over its store and the installed seams. */
+export const eventActions: EventActions & SourceActions = {
+  ...createEventActions({
+    store: clientStore,
+    actions: { patchSettings, pushToast, selectEvent },
+    remote: remoteSeams,
+    copyText: copyToClipboard,
+    findFreeSlots,
+  }),
+  ...createSourceActions({
+    store: clientStore,
+    actions: { patchSettings, pushToast },
+    remote: remoteSeams,
+    accounts: hostCommands,
+    heldGoogleSecret,
+  }),
+};

@@ -367,6 +367,7 @@ export const uiStrings = {
     "National holidays for a country, handy for clients abroad.",
   ],
   "add.name": ["Nome", "Name"],
+  "add.namePh": ["Cliente Acme", "Acme client"],
   "add.url": ["Endereço ICS", "ICS address"],
   "add.urlPh": ["https://… ou webcal://…", "https://… or webcal://…"],
   "add.country": ["País", "Country"],

@@ -10,6 +10,8 @@ import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
 import { openQuickAdd } from "../quickadd/actions";
 import { muteFor } from "../reminders/mute";
+import { joinNextMeeting } from "../reminders/reminderEngine";
+import { syncAll } from "../sync/syncEngine";
 import { openShare } from "../sharing/share";
 import { patchSettings, pushToast, selectEvent, setCursor, setPage, setView } from "../store/actions";
 import { clientStore } from "../store/clientStore";
@@ -65,6 +67,8 @@ async function exportAgenda(): Promise<void> {
 // Commands whose action the program does not have yet are left out of this map.
 const commandActions: Partial<Record<PaletteCommandId, () => void>> = {
   "c-today": goToday,
+  "c-join": () => void joinNextMeeting().catch(() => undefined),
+  "c-sync": () => void syncAll(true).catch(() => undefined),
   "c-new": () => openEditor(newEventDraft()),
   "c-mute": () => muteFor(60),
   "c-quick": openQuickAdd,
@@ -83,6 +87,7 @@ const commandActions: Partial<Record<PaletteCommandId, () => void>> = {
   "c-share": () => openShare({ type: "secret", content: "", label: "" }),
   "c-export": () => attempt(exportAgenda),
   "c-help": openHelp,
+  "c-add": () => clientStore.setState({ addOpen: true }),
 };
 
 /** The commands in the current language; made again when the language changes. */
@@ -103,6 +108,8 @@ export function openFoundBookmark(bookmark: Bookmark): void {
 
 // What each window shortcut runs; an action the program does not have yet is absent.
 const shortcutRunners: { [K in ShortcutAction["kind"]]?: (action: Extract<ShortcutAction, { kind: K }>) => void } = {
+  sync: () => void syncAll(true).catch(() => undefined),
+  join: () => void joinNextMeeting().catch(() => undefined),
   palette: openPalette,
   today: goToday,
   view: (action) => showView(action.view),

@@ -42,10 +42,11 @@ const viewKeys: Readonly<Record<string, ViewId>> = { d: "day", w: "week", m: "mo
 export function shortcutFor(input: KeyInput, context: KeyContext): KeyOutcome | null {
   const key = input.key.toLowerCase();
   // These work everywhere, also in dialogs and while typing.
-  if (input.ctrl && (key === "r" || key === "p")) return { action: key === "r" ? { kind: "sync" } : { kind: "none" }, prevent: true };
-  if (key === "f5") return { action: { kind: "sync" }, prevent: true };
-  if (input.ctrl && (key === "k" || key === "f")) return { action: { kind: "palette" }, prevent: true };
-  if (input.ctrl && key === "j") return { action: { kind: "join" }, prevent: true };
+  const ctrl = input.ctrl && !input.alt && !input.meta;
+  if (ctrl && (key === "r" || key === "p")) return { action: key === "r" ? { kind: "sync" } : { kind: "none" }, prevent: true };
+  if (key === "f5" && !input.alt) return { action: { kind: "sync" }, prevent: true };
+  if (ctrl && (key === "k" || key === "f")) return { action: { kind: "palette" }, prevent: true };
+  if (ctrl && key === "j") return { action: { kind: "join" }, prevent: true };
 
   if (context.overlayOpen || context.editable || context.handled || input.ctrl || input.alt || input.meta) return null;
   const view = viewKeys[key];

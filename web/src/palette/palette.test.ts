@@ -72,6 +72,7 @@ describe("shortcutFor", () => {
     ["Ctrl Shift R", key("R", { ctrl: true }), calm, { action: { kind: "sync" }, prevent: true }],
     ["F5 in a field", key("F5"), { ...calm, editable: true }, { action: { kind: "sync" }, prevent: true }],
     ["Ctrl P", key("p", { ctrl: true }), calm, { action: { kind: "none" }, prevent: true }],
+    ["Ctrl Alt R", key("r", { ctrl: true, alt: true }), calm, null],
     ["Ctrl K in a dialog", key("k", { ctrl: true }), { ...calm, overlayOpen: true }, { action: { kind: "palette" }, prevent: true }],
     ["Ctrl F", key("f", { ctrl: true }), calm, { action: { kind: "palette" }, prevent: true }],
     ["Ctrl J while typing", key("j", { ctrl: true }), { ...calm, editable: true }, { action: { kind: "join" }, prevent: true }],

@@ -1,9 +1,11 @@
 import { Suspense, useEffect, useLayoutEffect } from "react";
+import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { HelpOverlay, PaletteOverlay } from "../palette/PaletteOverlays";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
+import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
@@ -11,6 +13,7 @@ import { pageEntry } from "./pages";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+import { useCursorSync } from "./useCursorSync";
 import { useSystemDark } from "./useSystemDark";
 
 export function AppRoot() {
@@ -29,9 +32,15 @@ export function AppRoot() {
     document.documentElement.lang = documentLanguage();
   }, [dark, accent, settings.language, loaded]);
 
+  // The reminder window follows the page's look and language.
+  useEffect(() => {
+    if (loaded) pushReminderWindow();
+  }, [loaded, dark, accent, settings.language]);
+
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));
   }, []);
+  useCursorSync();
 
   if (!loaded) return <div className="boot" />;
   const Page = pageEntry(page).component;
@@ -50,6 +59,7 @@ export function AppRoot() {
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
       <PaletteOverlay />
+      <AddCalendarOverlay />
       <QuickAdd />
       <HelpOverlay />
       <ShareOverlay />

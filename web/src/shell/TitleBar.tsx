@@ -1,15 +1,25 @@
-import { Bell, BellOff, Copy, Minus, Search, Square, X } from "lucide-react";
+import { Bell, BellOff, Copy, Minus, RefreshCw, Search, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { inApp, ownWindow } from "../bridge/host";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { muteFor, unmute } from "../reminders/mute";
 import { clientStore } from "../store/clientStore";
+import { syncAll } from "../sync/syncEngine";
 import { useClientStore } from "../store/useClientStore";
 import { IconButton } from "../ui/IconButton";
 import { ThemeToggle } from "../ui/ThemeToggle";
 
 const productName = "orvalis";
+
+function SyncButton() {
+  const syncing = useClientStore((s) => Object.values(s.sync).some((entry) => entry?.state === "syncing"));
+  return (
+    <IconButton label={translate(syncing ? "title.syncing" : "title.sync")} className="tb-sync" onClick={() => void syncAll(true)}>
+      <RefreshCw size={15} className={syncing ? "spin" : undefined} />
+    </IconButton>
+  );
+}
 
 function MuteButton() {
   const muteUntil = useClientStore((s) => s.settings.muteUntil);
@@ -77,6 +87,7 @@ export function TitleBar() {
         <span className="kbd">Ctrl K</span>
       </button>
       <div className="tb-actions" data-drag-region>
+        <SyncButton />
         <MuteButton />
         <ThemeToggle />
       </div>

@@ -1,6 +1,6 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (active reminders) stay opaque JSON here; the event model's records
-// are defined with the model.
+// features stay opaque JSON here; the event model's records are defined with
+// the model.
 
 export type {
   Attendee,
@@ -15,7 +15,7 @@ export type {
 } from "../model/records";
 
 export type JsonRecord = Readonly<Record<string, unknown>>;
-export type ActiveReminder = JsonRecord;
+export type { ActiveReminder } from "../reminders/types";
 
 /** One entry of "bookmarks.json"; the list keeps insertion order. */
 export interface Bookmark {

@@ -1,0 +1,63 @@
+#include "app/dispatcher.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace orvalis {
+
+void Dispatcher::add(CommandSpec spec) {
+    std::string name = spec.name;
+    if (m_commands.count(name) != 0) throw std::logic_error("command registered twice: " + name);
+    const bool has_body = spec.kind == CommandKind::deferred ? static_cast<bool>(spec.deferred)
+                                                             : static_cast<bool>(spec.handler);
+    if (!has_body) throw std::logic_error("command without a body of its kind: " + name);
+    m_commands.emplace(std::move(name), std::move(spec));
+}
+
+bool Dispatcher::contains(std::string_view name) const { return m_commands.count(std::string(name)) != 0; }
+
+std::string command_not_found_text(std::string_view name) {
+    return "Command " + std::string(name) + " not found";
+}
+
+namespace {
+
+void answer(platform::CallReply& reply, const Result<Json>& result) {
+    if (result) {
+        reply.resolve(*result);
+    } else {
+        reply.reject(result.error());
+    }
+}
+
+}  // namespace
+
+void run_command(const CommandSpec& spec, Host& host, const platform::CommandCall& call) {
+    try {
+        ArgReader args(spec.name, call.args);
+        if (spec.kind == CommandKind::deferred) {
+            spec.deferred(host, args, [reply = call.reply](Result<Json> result) { answer(*reply, result); });
+        } else {
+            answer(*call.reply, spec.handler(host, args));
+        }
+    } catch (const std::exception& error) {
+        call.reply->reject(error.what());
+    } catch (...) {
+        call.reply->reject("erro interno");
+    }
+}
+
+bool Dispatcher::dispatch(Host& host, platform::CommandCall call) const {
+    auto it = m_commands.find(call.name);
+    if (it == m_commands.end()) return false;
+    const CommandSpec& spec = it->second;
+    if (spec.kind == CommandKind::sync) {
+        run_command(spec, host, call);
+        return true;
+    }
+    // The task owns the call; nobody waits for it or cancels it.
+    host.executor.post([&spec, &host, call = std::move(call)] { run_command(spec, host, call); });
+    return true;
+}
+
+}  // namespace orvalis
