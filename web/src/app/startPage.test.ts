@@ -3,7 +3,7 @@ import { currentLanguage, isHour12, setHour12, setLanguage } from "../i18n/trans
 import { createClientStore, initialClientState } from "../store/clientStore";
 import { defaultSettings } from "../store/settings";
 import { clockTick, createStartPage, resyncAfter, type StartWindow } from "./startPage";
-import { syncBindings } from "./windowKeys";
+import { windowShortcuts } from "../palette/windowShortcuts";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -66,7 +66,7 @@ function setup({ globalHotkeys = true, busy = [] as string[], withReminders = tr
     },
     pushToast: (text, kind) => toasts.push([text, kind]),
     window: w.win,
-    keyBindings: () => syncBindings(syncAll),
+    shortcuts: () => windowShortcuts(store, (action) => void (action.kind === "sync" && syncAll(true))),
     listenHostEvents: withReminders
       ? () => {
           steps.push("listen");
@@ -91,7 +91,7 @@ describe("startPage", () => {
     t.w.frames[0]!();
     await vi.advanceTimersByTimeAsync(0);
     expect(t.steps.at(-1)).toBe("app_ready");
-    expect([...t.w.listeners.keys()].sort()).toEqual(["document:visibilitychange", "focus", "keydown", "offline", "online"]);
+    expect([...t.w.listeners.keys()].sort()).toEqual(["contextmenu", "document:visibilitychange", "focus", "keydown", "offline", "online"]);
   });
 
   it("runs once when the root mounts twice", async () => {

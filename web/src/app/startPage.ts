@@ -5,10 +5,9 @@ import { setHour12, setLanguage, translate } from "../i18n/translate";
 import { pushToast } from "../store/actions";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
 import { loadStores, watchStores } from "../store/persistence";
-import { joinBinding } from "../reminders/joinKey";
-import { checkReminders, joinNextMeeting, listenHostEvents } from "../reminders/reminderEngine";
+import { checkReminders, listenHostEvents } from "../reminders/reminderEngine";
 import { syncEngine } from "../sync/syncEngine";
-import { syncBindings, windowKeyHandler, type KeyBinding } from "./windowKeys";
+import { windowShortcuts, type WindowShortcutHandlers } from "../palette/windowShortcuts";
 
 export const clockTick = 15_000;
 /** Focus or visibility resynchronises only after this long since the last time. */
@@ -46,8 +45,8 @@ export interface StartDeps {
   sync: StartSync;
   pushToast: (text: string, kind?: "info" | "error") => unknown;
   window: StartWindow;
-  /** Rows of the window's keyboard handler; Ctrl+R and F5 are among them. */
-  keyBindings: () => readonly KeyBinding[];
+  /** The window's one key listener (Ctrl+R and F5 among its keys) and its context-menu listener. */
+  shortcuts: () => WindowShortcutHandlers;
   /** Host and reminder-page events and the fired-reminder keys; awaited before the window shows. */
   listenHostEvents?: () => Promise<void>;
   checkReminders?: () => void;
@@ -110,7 +109,9 @@ export function createStartPage(deps: StartDeps): () => Promise<void> {
       if (!win.hidden()) regained();
     });
 
-    win.addEventListener("keydown", windowKeyHandler(deps.keyBindings()) as (event: never) => void);
+    const shortcuts = deps.shortcuts();
+    win.addEventListener("keydown", shortcuts.keydown as (event: never) => void);
+    win.addEventListener("contextmenu", shortcuts.contextmenu as (event: never) => void);
   }
 
   return () => (started ??= run());
@@ -136,7 +137,7 @@ export const startPage = createStartPage({
   sync: syncEngine,
   pushToast,
   window: browserWindow(),
-  keyBindings: () => [...syncBindings(syncEngine.syncAll), joinBinding(joinNextMeeting)],
+  shortcuts: () => windowShortcuts(),
   listenHostEvents: () => listenHostEvents().then(() => undefined),
   checkReminders: () => void checkReminders(),
 });

@@ -57,6 +57,7 @@ import {
   statusLabel,
   whenText,
 } from "./details";
+import { ProjectBookmarks } from "../bookmarks/ProjectBookmarks";
 import { LinkifiedText } from "./LinkifiedText";
 import { createNoteSaver } from "./noteSaver";
 import { RsvpBar } from "./RsvpBar";
@@ -369,6 +370,7 @@ export function EventDetails({ event }: { event: Event }) {
             )}
           </Row>
         )}
+        {!holiday && project && <ProjectBookmarks project={project} />}
         {event.description && <Description key={event.id} text={event.description} />}
         {!holiday && (
           <Row icon={<NotebookPen size={15} />}>

@@ -1,8 +1,9 @@
-import { useEffect, useLayoutEffect } from "react";
+import { Suspense, useEffect, useLayoutEffect } from "react";
 import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
+import { HelpOverlay, PaletteOverlay } from "../palette/PaletteOverlays";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
@@ -49,14 +50,18 @@ export function AppRoot() {
       {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
         <main className="content">
-          <Page />
+          <Suspense fallback={null}>
+            <Page />
+          </Suspense>
         </main>
         <Sidebar />
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
+      <PaletteOverlay />
       <AddCalendarOverlay />
       <QuickAdd />
+      <HelpOverlay />
       <ShareOverlay />
       <Toasts />
     </div>

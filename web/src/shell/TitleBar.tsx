@@ -1,9 +1,10 @@
-import { Bell, BellOff, Copy, Minus, RefreshCw, Square, X } from "lucide-react";
+import { Bell, BellOff, Copy, Minus, RefreshCw, Search, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { inApp, ownWindow } from "../bridge/host";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { muteFor, unmute } from "../reminders/mute";
+import { clientStore } from "../store/clientStore";
 import { syncAll } from "../sync/syncEngine";
 import { useClientStore } from "../store/useClientStore";
 import { IconButton } from "../ui/IconButton";
@@ -80,6 +81,11 @@ export function TitleBar() {
         <img src="/logo.svg" alt="" width={18} height={18} draggable={false} data-drag-region />
         <span data-drag-region>{productName}</span>
       </div>
+      <button type="button" className="tb-search" onClick={() => clientStore.setState({ searchOpen: true })}>
+        <Search size={14} />
+        <span>{translate("title.search")}</span>
+        <span className="kbd">Ctrl K</span>
+      </button>
       <div className="tb-actions" data-drag-region>
         <SyncButton />
         <MuteButton />

@@ -1,6 +1,6 @@
 // The pages the shell can show, with their sidebar entries. A page joins this
 // table when its component exists; the sidebar offers only the pages listed.
-import { Briefcase, CalendarDays, Settings as Gear, type LucideIcon } from "lucide-react";
+import { Bookmark, Briefcase, CalendarDays, Settings as Gear, NotebookPen, type LucideIcon } from "lucide-react";
 import type { ComponentType } from "react";
 import { CalendarPage } from "../calendar/CalendarPage";
 import type { UiKey } from "../i18n/strings";
@@ -8,6 +8,8 @@ import type { PageId } from "../store/clientStore";
 import { lazyPage } from "./lazyPage";
 
 const TimesheetPage = lazyPage(() => import("../timesheet/TimesheetPage").then((m) => m.TimesheetPage));
+const NotesPage = lazyPage(() => import("../notes/NotesPage").then((m) => m.NotesPage));
+const BookmarksPage = lazyPage(() => import("../bookmarks/BookmarksPage").then((m) => m.BookmarksPage));
 const SettingsPage = lazyPage(() => import("../settings/SettingsPage").then((m) => m.SettingsPage));
 
 export interface PageEntry {
@@ -22,6 +24,8 @@ export interface PageEntry {
 export const pageEntries: readonly PageEntry[] = [
   { id: "calendar", label: "nav.calendar", icon: CalendarDays, component: CalendarPage },
   { id: "timesheet", label: "nav.timesheet", icon: Briefcase, component: TimesheetPage },
+  { id: "notes", label: "nav.notes", icon: NotebookPen, component: NotesPage },
+  { id: "bookmarks", label: "nav.bookmarks", icon: Bookmark, component: BookmarksPage },
   { id: "settings", label: "nav.settings", icon: Gear, component: SettingsPage, foot: true },
 ];
 

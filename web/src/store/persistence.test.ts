@@ -531,7 +531,7 @@ describe("flushSaves", () => {
       throw new Error("editor gone");
     });
     flushHooks.add(() => store.setState({ notes: { e1: "escrito à pressa" } }));
-    store.setState({ bookmarks: [{ id: "b1" }] });
+    store.setState({ bookmarks: [{ id: "b1", projectId: null, title: "b1", url: "https://b1.pt", created: 0 }] });
     await flushSaves();
     expect(docs.writes.map((w) => w.name).sort()).toEqual(["bookmarks.json", "notes.json"]);
     expect(docs.files.get("notes.json")).toBe('{"e1":"escrito à pressa"}');

@@ -1,6 +1,6 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (bookmarks) stay opaque JSON here; the event model's records are
-// defined with the model.
+// features stay opaque JSON here; the event model's records are defined with
+// the model.
 
 export type {
   Attendee,
@@ -15,9 +15,23 @@ export type {
 } from "../model/records";
 
 export type JsonRecord = Readonly<Record<string, unknown>>;
-export type Bookmark = JsonRecord;
 export type { ActiveReminder } from "../reminders/types";
 
+/** One entry of "bookmarks.json"; the list keeps insertion order. */
+export interface Bookmark {
+  id: string;
+  /** Null for the General section. */
+  projectId: string | null;
+  title: string;
+  url: string;
+  note?: string;
+  /** As written first by `canonicalGroup`, at most 40 characters. */
+  group?: string;
+  created: number;
+  pinned?: boolean;
+  opens?: number;
+  lastOpened?: number;
+}
 export type ShareType = "url" | "text" | "secret";
 
 /** What the share dialog opens with; null in the store while no dialog is open. */
