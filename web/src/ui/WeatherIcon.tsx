@@ -1,0 +1,27 @@
+import { Cloud, CloudDrizzle, CloudFog, CloudLightning, CloudMoon, CloudRain, CloudSnow, CloudSun, type LucideIcon, Moon, Sun } from "lucide-react";
+
+/** The kinds of weather drawn; any other kind is a plain cloud. */
+const glyphs: Readonly<Record<string, LucideIcon>> = {
+  sun: Sun,
+  moon: Moon,
+  partly: CloudSun,
+  partlyNight: CloudMoon,
+  fog: CloudFog,
+  drizzle: CloudDrizzle,
+  rain: CloudRain,
+  snow: CloudSnow,
+  storm: CloudLightning,
+};
+
+export interface WeatherGlyphProps {
+  kind: string;
+  /** The weather text, the icon's accessible name. */
+  text: string;
+  size?: number;
+}
+
+/** One weather kind's icon. */
+export function WeatherGlyph({ kind, text, size = 18 }: WeatherGlyphProps) {
+  const Glyph = glyphs[kind] ?? Cloud;
+  return <Glyph size={size} strokeWidth={1.8} className={`wx wx-${kind}`} role="img" aria-label={text} aria-hidden={false} />;
+}
