@@ -1,5 +1,5 @@
-// The place search the city field asks by default.
+// The place search the city field asks by default: the geocoding service.
+import { searchPlaces } from "../adapters/weather";
 import type { PlaceSearch } from "./citySearch";
 
-/** Absent until the geocoding adapter is installed: the field then matches zone names only. */
-export const placeSearch: PlaceSearch | undefined = undefined;
+export const placeSearch: PlaceSearch = searchPlaces;
