@@ -73,6 +73,7 @@ export function CityPicker({ onPick, placeholder, autoFocus, search = placeSearc
         <Search size={14} aria-hidden />
         <input
           type="text"
+          style={{ paddingLeft: 30 }}
           value={text}
           placeholder={label}
           aria-label={label}

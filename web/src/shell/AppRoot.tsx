@@ -1,7 +1,9 @@
 import { useEffect, useLayoutEffect } from "react";
 import { startPage } from "../app/startPage";
+import { ClockBar } from "../clocks/ClockBar";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
+import { RightPanel } from "../panel/RightPanel";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
@@ -33,15 +35,18 @@ export function AppRoot() {
   }, []);
 
   if (!loaded) return <div className="boot" />;
-  const Page = pageEntry(page).component;
+  const entry = pageEntry(page);
+  const Page = entry.component;
   return (
-    <div className="app">
+    <div className={settings.rightPanel ? "app with-panel" : "app"}>
       <TitleBar />
       <div className="app-main">
         <Sidebar />
         <main className="content">
+          {entry.clocks && <ClockBar dark={dark} />}
           <Page />
         </main>
+        {settings.rightPanel && <RightPanel />}
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />

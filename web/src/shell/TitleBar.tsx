@@ -1,9 +1,10 @@
-import { Bell, BellOff, Copy, Minus, Square, X } from "lucide-react";
+import { Bell, BellOff, Copy, Minus, PanelRight, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { inApp, ownWindow } from "../bridge/host";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { muteFor, unmute } from "../reminders/mute";
+import { patchSettings } from "../store/actions";
 import { useClientStore } from "../store/useClientStore";
 import { IconButton } from "../ui/IconButton";
 import { ThemeToggle } from "../ui/ThemeToggle";
@@ -27,6 +28,15 @@ function MuteButton() {
   return (
     <IconButton label={translate("title.mute")} onClick={() => muteFor(60)}>
       <Bell size={15} />
+    </IconButton>
+  );
+}
+
+function PanelToggle() {
+  const shown = useClientStore((s) => s.settings.rightPanel);
+  return (
+    <IconButton label={translate("title.panel")} active={shown} aria-pressed={shown} onClick={() => patchSettings((s) => ({ rightPanel: !s.rightPanel }))}>
+      <PanelRight size={15} />
     </IconButton>
   );
 }
@@ -73,6 +83,7 @@ export function TitleBar() {
       <div className="tb-actions" data-drag-region>
         <MuteButton />
         <ThemeToggle />
+        <PanelToggle />
       </div>
       {inApp && <WindowButtons />}
     </header>
