@@ -4,7 +4,8 @@ import type { FreeDay } from "../model/freeSlots";
 import { availabilitySummary, availabilityText, slotKey, withoutLeftOut } from "./availabilityText";
 
 // Instants fixed in UTC, so Tokyo (UTC+9) and São Paulo (UTC−3) read the same in
-// every test zone; the page's own times come from the Date getters.
+// every test zone; the page's own times come from the Date getters. Between 09:00
+// and 13:00 UTC the date is the same from UTC−9 to UTC+11.
 const utc = (day: number, h: number, m = 0) => Date.UTC(2024, 4, day, h, m);
 const local = (instant: number) => {
   const d = new Date(instant);
@@ -15,13 +16,13 @@ const localDay = (instant: number) => {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
 };
 
-const wed = utc(8, 14);
-const thu = utc(9, 13);
+const wed = utc(8, 9);
+const thu = utc(9, 10);
 // A day without slots between two with slots: it is left out of the text.
 const days: FreeDay[] = [
-  { day: localDay(wed), slots: [{ start: utc(8, 14), end: utc(8, 15, 30) }, { start: utc(8, 16), end: utc(8, 16, 45) }] },
+  { day: localDay(wed), slots: [{ start: utc(8, 9), end: utc(8, 10, 30) }, { start: utc(8, 11), end: utc(8, 11, 45) }] },
   { day: localDay(wed) + 1, slots: [] },
-  { day: localDay(thu), slots: [{ start: utc(9, 13), end: utc(9, 14) }] },
+  { day: localDay(thu), slots: [{ start: utc(9, 10), end: utc(9, 11) }] },
 ];
 
 const labels: Record<string, string> = { "Asia/Tokyo": "Tóquio", "America/Sao_Paulo": "São Paulo" };
@@ -36,10 +37,10 @@ describe("the availability text", () => {
         "Tenho disponibilidade nos seguintes horários (Lisboa):",
         "",
         "Quarta-feira, 8 de maio",
-        `  ${local(utc(8, 14))}–${local(utc(8, 15, 30))}`,
-        `  ${local(utc(8, 16))}–${local(utc(8, 16, 45))}`,
+        `  ${local(utc(8, 9))}–${local(utc(8, 10, 30))}`,
+        `  ${local(utc(8, 11))}–${local(utc(8, 11, 45))}`,
         "Quinta-feira, 9 de maio",
-        `  ${local(utc(9, 13))}–${local(utc(9, 14))}`,
+        `  ${local(utc(9, 10))}–${local(utc(9, 11))}`,
       ].join("\n"),
     );
   });
@@ -50,8 +51,8 @@ describe("the availability text", () => {
         "Tenho disponibilidade nos seguintes horários (Lisboa / Tóquio / São Paulo):",
         "",
         "Quarta-feira, 8 de maio",
-        `  ${local(utc(8, 14))}–${local(utc(8, 15, 30))} Lisboa (23:00–00:30 Tóquio, 11:00–12:30 São Paulo)`,
-        `  ${local(utc(8, 16))}–${local(utc(8, 16, 45))} Lisboa (01:00–01:45 Tóquio, 13:00–13:45 São Paulo)`,
+        `  ${local(utc(8, 9))}–${local(utc(8, 10, 30))} Lisboa (18:00–19:30 Tóquio, 06:00–07:30 São Paulo)`,
+        `  ${local(utc(8, 11))}–${local(utc(8, 11, 45))} Lisboa (20:00–20:45 Tóquio, 08:00–08:45 São Paulo)`,
       ].join("\n"),
     );
   });
@@ -79,7 +80,7 @@ describe("the availability text", () => {
 
   it("leaves out the slots whose key is in the set", () => {
     const leftOut = new Set([slotKey(days[0]!.slots[1]!)]);
-    expect(slotKey(days[0]!.slots[1]!)).toBe(`${utc(8, 16)}-${utc(8, 16, 45)}`);
+    expect(slotKey(days[0]!.slots[1]!)).toBe(`${utc(8, 11)}-${utc(8, 11, 45)}`);
     const kept = withoutLeftOut(days, leftOut);
     expect(kept.map((d) => d.slots.length)).toEqual([1, 0, 1]);
     expect(availabilitySummary(kept)).toBe("2 janelas, 2 h 30 no total");

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { addDays, HOUR, nextDayStart, startOfDay } from "../i18n/dates";
+import { HOUR, nextDayStart, startOfDay } from "../i18n/dates";
 import { setLanguage } from "../i18n/translate";
 import { event, settings, source } from "../model/records.fixture";
 import type { Clock } from "../store/settings";
-import { localZone, zonedToUtc, zoneOffset } from "../zones/zones";
+import { localZone, wallParts, zonedToUtc, zoneOffset } from "../zones/zones";
 import {
   busyBlocks,
   cellText,
@@ -100,6 +100,15 @@ describe("planner cells and shared hours", () => {
     expect(runsText(sharedRuns(sharedColumns(rows, columns, work), columns, tuesday), lisbon)).toBe(text);
   });
 
+  it("starts the day's first column with the day where the zone skips midnight", () => {
+    // Santiago moved from UTC−4 to UTC−3 at midnight on 8 September 2024: the day began at 01:00.
+    const dayStart = Date.UTC(2024, 8, 8, 4);
+    const santiago = plannerColumns(dayStart, "America/Santiago");
+    expect(santiago[0]).toBe(dayStart);
+    expect(santiago[1]).toBe(dayStart);
+    expect(santiago[2]).toBe(dayStart + HOUR);
+  });
+
   it("splits runs and ends a run that reaches the last column at the next day's start", () => {
     const shared = Array.from({ length: 24 }, (_, n) => n === 2 || n === 3 || n === 5 || n === 23);
     expect(runsText(sharedRuns(shared, columns, tuesday), lisbon)).toBe("02:00–04:00, 05:00–06:00, 23:00–00:00");
@@ -114,7 +123,7 @@ describe("planner cells and shared hours", () => {
 describe("the planner on the test zone's own clock-change days", () => {
   // Days of 2024 in the test's zone that are not 24 hours long.
   const changeDays: number[] = [];
-  for (let day = startOfDay(new Date(2024, 0, 1).getTime()); new Date(day).getFullYear() === 2024; day = addDays(day, 1)) {
+  for (let day = startOfDay(new Date(2024, 0, 1).getTime()); new Date(day).getFullYear() === 2024; day = nextDayStart(day)) {
     if (nextDayStart(day) - day !== 24 * HOUR) changeDays.push(day);
   }
 
@@ -125,12 +134,12 @@ describe("the planner on the test zone's own clock-change days", () => {
     expect(columns[0]).toBe(day);
     for (let n = 1; n < 24; n++) expect(columns[n]! >= columns[n - 1]!).toBe(true);
     expect(columns[23]! < end).toBe(true);
-    // The distinct hours are the day's length in hours, at most 24.
-    expect(new Set(columns).size).toBe(Math.min(24, (end - day) / HOUR));
+    // A skipped whole hour leaves two columns on one instant; a skipped half hour or a repeated hour none.
+    expect(new Set(columns).size).toBe(Math.min(24, Math.ceil((end - day) / HOUR)));
     const rows = plannerRows([], localZone, day);
     const everyDay = { ...work, workDays: [0, 1, 2, 3, 4, 5, 6] };
     expect(runsText(sharedRuns(sharedColumns(rows, columns, everyDay), columns, end), localZone)).toBe("09:00–18:00");
-    expect(cellText(columns[0]!, localZone)).toMatchObject({ day: new Date(day).getDate() });
+    expect(wallParts(columns[0]!, localZone).day).toBe(new Date(day).getDate());
   });
 
   it("finds them wherever the zone changes its clocks", () => {

@@ -49,10 +49,14 @@ export function plannerRows(entries: readonly string[], localZone: string, daySt
   return [local, ...others];
 }
 
-/** The instants of the local wall times 0:00 to 23:00 of the shown day. */
+/**
+ * The instants of the local wall times 0:00 to 23:00 of the shown day. Where
+ * the zone skips midnight, 0:00 would fall on the evening before; the column
+ * starts with the day instead.
+ */
 export function plannerColumns(dayStart: number, localZone: string): number[] {
   const wall = wallParts(dayStart, localZone);
-  return Array.from({ length: 24 }, (_, hour) => zonedToUtc(wall.year, wall.month, wall.day, hour, 0, 0, localZone));
+  return Array.from({ length: 24 }, (_, hour) => Math.max(dayStart, zonedToUtc(wall.year, wall.month, wall.day, hour, 0, 0, localZone)));
 }
 
 export type CellText = { weekday: string; day: number } | { hour: string };
