@@ -20,5 +20,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // A loaded two-core machine takes seconds for a first dynamic import of the store.
+    testTimeout: 30_000,
   },
 });

@@ -175,10 +175,16 @@ export class Session {
     );
   }
 
+  // The main page counts as there once its start-up has loaded the stores: from then on
+  // the settings it applies at start (close to tray, shortcuts) cannot override a test's.
   async waitForHost() {
-    await waitFor(() => this.execute("return typeof window.orvalisHost === 'object' && document.readyState === 'complete';"), {
-      what: "the page and its host bridge",
-    });
+    await waitFor(
+      () =>
+        this.execute(
+          "return typeof window.orvalisHost === 'object' && document.readyState === 'complete' && (location.pathname.endsWith('reminder.html') || document.querySelector('.app') !== null);",
+        ),
+      { timeout: 30000, what: "the page and its host bridge" },
+    );
   }
 
   async close() {

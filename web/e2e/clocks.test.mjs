@@ -98,7 +98,7 @@ describe("the clock strip", () => {
     assert.deepEqual(requests.geocoding, [], "one letter sends nothing");
 
     await input.pressSequentially("o");
-    await page.waitForTimeout(400);
+    while (!requests.geocoding.includes("Po")) await page.waitForTimeout(50);
     await input.pressSequentially("rto");
     await page.waitForSelector(".city-result");
     assert.equal((await resultLabels(page))[0], "Porto");

@@ -1,5 +1,5 @@
 // Test-only page: the real main page, with its store reachable from the test.
-import { pushToast } from "../../src/store/actions";
+import { pushToast, selectEvent } from "../../src/store/actions";
 import { clientStore } from "../../src/store/clientStore";
 import { flushSaves } from "../../src/store/persistence";
 import "../../src/main";
@@ -14,4 +14,5 @@ window.app = {
   state: () => clientStore.getState(),
   pushToast,
   flushSaves,
+  select: selectEvent,
 };

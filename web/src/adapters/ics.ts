@@ -279,6 +279,7 @@ function expandMaster(master: IcalEvent, key: string, ctx: CalendarContext): voi
     { ...masterTimes, id: "", uid: key, sourceId: ctx.sourceId, recurring: true },
     ctx.mine,
   );
+  const idPrefix = `${ctx.sourceId}:${fnvHash(key)}:`;
   const iterator = master.iterator();
   for (let step = 0; step < maxIcsSteps; step++) {
     const next = iterator.next();
@@ -302,7 +303,7 @@ function expandMaster(master: IcalEvent, key: string, ctx: CalendarContext): voi
       times = { start, end: start + duration, allDay: false };
     }
     if (times.end < ctx.from) continue;
-    ctx.out.push({ ...template, ...times, id: eventId(ctx.sourceId, key, times.start) });
+    ctx.out.push({ ...template, ...times, id: `${idPrefix}${times.start}` });
   }
 }
 
@@ -333,8 +334,13 @@ function readCalendar(calendar: IcalComponent, ctx: CalendarContext): void {
   const exceptions: IcalEvent[] = [];
   const masters: [key: string, master: IcalEvent][] = [];
   const byUid = new Map<string, IcalEvent>();
-  for (const component of calendar.getAllSubcomponents("vevent")) {
+  // Each VEVENT gets a wrapper of its own rather than the calendar's cached one,
+  // so that what is read from a single event can be dropped once it is mapped.
+  const children = (calendar.jCal as unknown[])[2] as unknown[][];
+  for (const jcal of children) {
+    if (jcal[0] !== "vevent") continue;
     try {
+      const component = new ICAL.Component(jcal, calendar);
       // Exceptions are related below, by UID; the default constructor scans every sibling.
       const event = new ICAL.Event(component, { exceptions: [] });
       if (!event.startDate) continue;

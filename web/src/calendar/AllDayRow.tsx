@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { addDays } from "../i18n/dates";
+import { nextDayStart } from "../i18n/dates";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { eventColor } from "../model/events";
@@ -11,6 +11,9 @@ import type { LaneItem } from "./layout";
 
 export const laneHeight = 22;
 export const collapsedLanes = 3;
+// The chip of hidden items (the style sheet's `.more-chip`) sits below the third lane; the collapsed row grows to hold it.
+const moreChipTop = 65;
+const moreChipHeight = 16;
 
 export interface AllDayRowProps {
   days: readonly number[];
@@ -27,6 +30,11 @@ export function AllDayRow({ days, lanes, laneCount, settings, now, selectedId }:
   const shown = lanes.filter((item) => item.lane < limit);
   const toggle = () => setExpanded(!expanded);
   const count = days.length;
+  const hiddenPerDay = days.map((_, i) =>
+    expanded ? 0 : lanes.filter((item) => item.lane >= collapsedLanes && item.startCol <= i && i < item.endCol).length,
+  );
+  const lanesHeight = Math.max(limit, 1) * laneHeight + 6;
+  const height = hiddenPerDay.some((n) => n > 0) ? Math.max(lanesHeight, moreChipTop + moreChipHeight + 3) : lanesHeight;
 
   return (
     <div className="tg-allday">
@@ -39,11 +47,11 @@ export function AllDayRow({ days, lanes, laneCount, settings, now, selectedId }:
           </button>
         )}
       </div>
-      <div className="tg-lanes" style={{ height: Math.max(limit, 1) * laneHeight + 6 }}>
+      <div className="tg-lanes" style={{ height }}>
         {days.map((day, i) => {
-          const hidden = expanded ? 0 : lanes.filter((item) => item.lane >= collapsedLanes && item.startCol <= i && i < item.endCol).length;
+          const hidden = hiddenPerDay[i]!;
           return (
-            <div key={day} className="tg-allday-cell" onDoubleClick={() => openEditor(newEventDraft(day, addDays(day, 1), true))}>
+            <div key={day} className="tg-allday-cell" onDoubleClick={() => openEditor(newEventDraft(day, nextDayStart(day), true))}>
               {hidden > 0 && (
                 <button type="button" className="more-chip" onClick={() => setExpanded(true)}>
                   {translate("view.more", { n: hidden })}

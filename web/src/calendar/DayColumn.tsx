@@ -1,4 +1,4 @@
-import { useRef, useState, type PointerEvent as ReactPointerEvent, type Ref } from "react";
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type Ref } from "react";
 import { dateKey, minutesOfDay } from "../i18n/dates";
 import { formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
@@ -39,6 +39,14 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
   const px = (minutes: number) => (minutes / 60) * hourHeight;
   const gesture = useRef<{ press: number; ghost: Ghost | null } | null>(null);
   const [ghost, setGhost] = useState<Ghost | null>(null);
+  // While a press is held the window's Escape cancels it: the ghost goes and the release opens nothing.
+  const stopListening = useRef<(() => void) | null>(null);
+  useEffect(() => () => stopListening.current?.(), []);
+  const endGesture = () => {
+    gesture.current = null;
+    setGhost(null);
+    stopListening.current?.();
+  };
   const workDay = settings.workDays.includes(new Date(day).getDay());
 
   const minuteOf = (e: ReactPointerEvent) => minuteAt(e.clientY, e.currentTarget.getBoundingClientRect().top, hourHeight);
@@ -52,6 +60,15 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
         if (e.button !== 0) return;
         e.currentTarget.setPointerCapture?.(e.pointerId);
         gesture.current = { press: clampMinute(minuteOf(e)), ghost: null };
+        stopListening.current?.();
+        const onKey = (key: KeyboardEvent) => {
+          if (key.key === "Escape") endGesture();
+        };
+        window.addEventListener("keydown", onKey);
+        stopListening.current = () => {
+          window.removeEventListener("keydown", onKey);
+          stopListening.current = null;
+        };
       }}
       onPointerMove={(e) => {
         if (!gesture.current) return;
@@ -62,15 +79,11 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
       onPointerUp={() => {
         const current = gesture.current;
         if (!current) return;
-        gesture.current = null;
-        setGhost(null);
+        endGesture();
         const times = current.ghost ? ghostDraftTimes(day, current.ghost) : clickDraftTimes(day, current.press);
         openEditor(newEventDraft(times.start, times.end));
       }}
-      onPointerCancel={() => {
-        gesture.current = null;
-        setGhost(null);
-      }}
+      onPointerCancel={endGesture}
     >
       {workDay && <div className="tg-work" style={{ top: px(settings.workStart), height: px(settings.workEnd - settings.workStart) }} />}
       {hours.map((h) => (

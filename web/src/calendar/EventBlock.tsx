@@ -1,10 +1,10 @@
 import { Video } from "lucide-react";
-import type { PointerEvent as ReactPointerEvent } from "react";
+import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
 import { formatTime, formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
 import { colorStyle } from "../ui/cssVars";
-import { blockBox, blockClasses, hasResizeStrip, locationLine } from "./blocks";
+import { blockBox, blockClasses, hasResizeStrip, locationLine, titleLines } from "./blocks";
 import type { LayoutItem } from "./layout";
 import type { DragMode } from "./useBlockDrag";
 
@@ -25,17 +25,18 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
   const box = blockBox(item, hourHeight);
   const title = event.title || translate("ev.untitled");
   const range = formatTimeRange(event.start, event.end);
-  const location = locationLine(event);
+  const location = box.roomForLocation ? locationLine(event) : undefined;
   const tooltip = [title, range, event.location].filter(Boolean).join("\n");
   const video = event.meetingUrl ? <Video size={12} aria-hidden="true" /> : null;
   return (
     <div
       role="button"
-      tabIndex={-1}
+      tabIndex={0}
       data-event-id={event.id}
       className={blockClasses(event, { now, short: box.short, selected, dragging, movable }).join(" ")}
       title={tooltip}
       style={colorStyle(color, {
+        ...({ "--lines": box.short ? 1 : titleLines(box, location !== undefined) } as CSSProperties),
         top: box.top,
         height: box.height,
         left: `calc(${box.left * 100}% + 2px)`,
@@ -44,13 +45,21 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
       })}
       onPointerDown={(e) => (movable ? onPress(e, event, "move") : e.stopPropagation())}
       onClick={() => onSelect(event)}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget || (e.key !== "Enter" && e.key !== " ")) return;
+        e.preventDefault();
+        onSelect(event);
+      }}
     >
       {box.short ? (
-        <>
-          {video}
-          <span className="ev-title">{title}</span>
+        // One line: the time wraps out of sight before the title gives up any width.
+        <div className="ev-line">
+          <span className="ev-title">
+            {video}
+            {title}
+          </span>
           <span className="ev-time">{formatTime(event.start)}</span>
-        </>
+        </div>
       ) : (
         <>
           <div className="ev-title">
@@ -58,7 +67,7 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
             {title}
           </div>
           <div className="ev-time">{range}</div>
-          {box.roomForLocation && location && <div className="ev-loc">{location}</div>}
+          {location && <div className="ev-loc">{location}</div>}
         </>
       )}
       {hasResizeStrip(item, movable) && <div className="ev-resize" onPointerDown={(e) => onPress(e, event, "resize")} />}

@@ -1,13 +1,14 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
-import { atMinutes, dateKey, minutesOfDay, startOfDay } from "../i18n/dates";
+import { dateKey, minutesOfDay, startOfDay } from "../i18n/dates";
 import { hourLabel, weekdayShort } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
 import { setCursor, setView } from "../store/actions";
 import { useClientStore } from "../store/useClientStore";
-import { cityName, wallParts } from "../zones/zones";
+import { cityName } from "../zones/zones";
 import { AllDayRow } from "./AllDayRow";
 import { DayColumn } from "./DayColumn";
+import { secondaryGutterLabels } from "./gutter";
 import { previewParts } from "./gestures";
 import { createGridLayout } from "./gridLayout";
 import { useBlockDrag } from "./useBlockDrag";
@@ -19,13 +20,6 @@ export interface TimeGridProps {
 }
 
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
-
-/** The secondary zone's label of a local hour line; its minutes show when the offset is not whole. */
-function secondaryHourLabel(instant: number, zone: string): string {
-  const { hour, minute } = wallParts(instant, zone);
-  const label = hourLabel(hour);
-  return minute === 0 ? label : label.replace(":00", `:${String(minute).padStart(2, "0")}`);
-}
 
 export function TimeGrid({ days, events }: TimeGridProps) {
   const settings = useClientStore((s) => s.settings);
@@ -61,6 +55,7 @@ export function TimeGrid({ days, events }: TimeGridProps) {
     if (body.current) body.current.scrollTop = (Math.max(0, minute) / 60) * hourHeight;
   }, [firstDay, days.length]);
 
+  const zoneLabels = zone ? secondaryGutterLabels(firstDay, zone) : [];
   const previews = drag ? previewParts(drag.times, days) : [];
   const today = startOfDay(now);
 
@@ -104,7 +99,7 @@ export function TimeGrid({ days, events }: TimeGridProps) {
           <div className="tg-gutter">
             {hours.map((h) => (
               <div key={h} className="tg-hour" style={{ top: h * hourHeight }}>
-                {zone && <span className="tz-2">{secondaryHourLabel(atMinutes(firstDay, h * 60), zone)}</span>}
+                {zone && <span className="tz-2">{zoneLabels[h - 1]}</span>}
                 <span>{hourLabel(h)}</span>
               </div>
             ))}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { at, ev } from "./events.fixture";
-import { blockBox, blockClasses, hasResizeStrip, locationLine } from "./blocks";
+import { blockBox, blockClasses, hasResizeStrip, locationLine, titleLines } from "./blocks";
 import type { LayoutItem } from "./layout";
 
 function item(over: Partial<LayoutItem>): LayoutItem {
@@ -29,6 +29,25 @@ describe("blockBox", () => {
     const box = blockBox(item({ height: minutes }), 52);
     expect(box.height).toBeCloseTo(height);
     expect([box.short, box.roomForLocation]).toEqual([short, room]);
+  });
+});
+
+describe("titleLines", () => {
+  // Lines of 15 px inside 1 px of padding above and below; the time line and the location line come first.
+  it.each([
+    ["the smallest tall block (34 px drawn) keeps one line for the title", 40, 52, false, 1],
+    ["a block of 50 px: two lines, not three", 60, 50, false, 2],
+    ["an hour at 52 px per hour", 60, 52, false, 2],
+    ["an hour with its location (58.07 px)", 67, 52, true, 1],
+    ["an hour and a half with its location", 90, 52, true, 2],
+    ["two hours with a location: three at most", 120, 52, true, 3],
+    ["a long block never takes more than three", 300, 96, false, 3],
+    ["an hour at 96 px per hour", 60, 96, false, 3],
+  ])("%s", (_, minutes, hourHeight, withLocation, lines) => {
+    const box = blockBox(item({ height: minutes }), hourHeight);
+    expect(titleLines(box, withLocation)).toBe(lines);
+    // What is drawn fits: the title, the time line and the location line inside the padding.
+    expect((lines + 1 + (withLocation ? 1 : 0)) * 15 + 2).toBeLessThanOrEqual(box.height);
   });
 });
 

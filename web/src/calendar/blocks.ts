@@ -30,6 +30,21 @@ export function blockBox(item: LayoutItem, hourHeight: number): BlockBox {
   };
 }
 
+/** One text line of a block: 12 px text at line height 1.25 (the style sheet's `.ev-block`). */
+export const blockLinePx = 15;
+/** The vertical padding of a tall block, top and bottom together. */
+export const blockPaddingPx = 2;
+export const maxTitleLines = 3;
+
+/**
+ * How many lines the title of a tall block may take: those that fit above the time line and, when it
+ * shows, the location line; at least one, at most three.
+ */
+export function titleLines(box: Pick<BlockBox, "height">, withLocation: boolean): number {
+  const lines = Math.floor((box.height - blockPaddingPx) / blockLinePx);
+  return Math.max(1, Math.min(maxTitleLines, lines - 1 - (withLocation ? 1 : 0)));
+}
+
 /** The location line: only a place, not a link. */
 export function locationLine(event: Pick<Event, "location">): string | undefined {
   const text = event.location?.trim();

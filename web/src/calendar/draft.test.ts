@@ -8,11 +8,16 @@ function context(over: Partial<DraftContext> = {}): DraftContext {
   return { cursor: monday, now: at(10, 10), settings: defaultSettings, projectFilter: null, target: "local", ...over };
 }
 
+// Half hours are counted from the epoch, so in a zone such as Chatham (UTC+13:45)
+// they fall at a quarter past and a quarter to on the clock.
+const halfHour = 30 * 60_000;
+const onHalfHour = Math.floor(at(10, 10) / halfHour) * halfHour;
+
 describe("newEventDraft", () => {
   it.each([
-    ["today: the next half hour from now", context(), at(10, 30)],
-    ["a past day: the next half hour from now", context({ cursor: addDays(monday, -3) }), at(10, 30)],
-    ["now on a half hour: unchanged", context({ now: at(10, 30) }), at(10, 30)],
+    ["today: the next half hour from now", context({ now: onHalfHour + 10 * 60_000 }), onHalfHour + halfHour],
+    ["a past day: the next half hour from now", context({ now: onHalfHour + 1, cursor: addDays(monday, -3) }), onHalfHour + halfHour],
+    ["now on a half hour: unchanged", context({ now: onHalfHour }), onHalfHour],
     ["a future day: its working hours", context({ cursor: addDays(monday, 2) }), at(9, 0, 2)],
   ])("starts %s", (_, ctx, start) => {
     const draft = buildNewEventDraft(ctx);

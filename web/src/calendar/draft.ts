@@ -1,5 +1,5 @@
 // The draft of a new event, which the editor shows when `editor` holds it.
-import { addDays, atMinutes, MINUTE } from "../i18n/dates";
+import { atMinutes, MINUTE, nextDayStart } from "../i18n/dates";
 import type { EventDraft } from "../model/records";
 import type { Settings } from "../store/settings";
 
@@ -21,7 +21,7 @@ export function buildNewEventDraft(context: DraftContext, start?: number, end?: 
   }
   let to = end;
   if (to === undefined) {
-    to = allDay ? addDays(from, 1) : from + (context.settings.defaultDuration || 60) * MINUTE;
+    to = allDay ? nextDayStart(from) : from + (context.settings.defaultDuration || 60) * MINUTE;
   }
   const draft: EventDraft = {
     title: "",

@@ -1,7 +1,7 @@
 // Arithmetic of the pointer gestures of the time grid: moving and resizing
 // event blocks, and creating an event by a click or a drag on empty time.
 // Minutes are minutes after a day's local midnight.
-import { addDays, atMinutes, MINUTE, minutesOfDay, startOfDay } from "../i18n/dates";
+import { atMinutes, MINUTE, minutesOfDay, nextDayStart, startOfDay } from "../i18n/dates";
 import type { Event } from "../model/records";
 
 export const snapStep = 15;
@@ -104,7 +104,7 @@ export interface PreviewPart {
 export function previewParts(times: Times, days: readonly number[]): PreviewPart[] {
   const parts: PreviewPart[] = [];
   days.forEach((dayStart, day) => {
-    const dayEnd = addDays(dayStart, 1);
+    const dayEnd = nextDayStart(dayStart);
     if (!(times.end > dayStart) || !(times.start < dayEnd)) return;
     const start = Math.max(times.start, dayStart);
     const end = Math.min(times.end, dayEnd);

@@ -1,7 +1,7 @@
 // The time grid's layout for a set of shown days. The events are cut to those
 // days first; lanes and day layouts are recomputed only when the events list
 // or the shown days change, so redrawing for the current-time line is free.
-import { addDays } from "../i18n/dates";
+import { nextDayStart } from "../i18n/dates";
 import type { Event } from "../model/records";
 import { allDayLanes, inAllDayRow, layoutDay, type LaneItem, type LayoutItem } from "./layout";
 
@@ -20,7 +20,7 @@ export interface LayoutFns {
 export function computeGridLayout(events: readonly Event[], days: readonly number[], fns: LayoutFns): GridLayout {
   if (days.length === 0) return { lanes: [], laneCount: 0, columns: [] };
   const first = days[0]!;
-  const end = addDays(days[days.length - 1]!, 1);
+  const end = nextDayStart(days[days.length - 1]!);
   const shown = events.filter((e) => e.start < end && (e.end > first || e.start >= first));
   const lanes = fns.allDayLanes(shown, first, days.length, false);
   const timed = shown.filter((e) => !e.allDay && !inAllDayRow(e));

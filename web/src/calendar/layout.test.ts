@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { addDays, HOUR, MINUTE } from "../i18n/dates";
+import { addDays, HOUR, MINUTE, minutesOfDay } from "../i18n/dates";
+import { clockChangeDays, clockChangeIn, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { allDayLanes, findConflicts, inAllDayRow, layoutDay } from "./layout";
-import { allDay, at, dayOfLength, ev, monday } from "./events.fixture";
+import { allDay, at, ev, monday } from "./events.fixture";
 
 type Placed = [id: string, col: number, cols: number, span: number];
 
@@ -70,21 +71,42 @@ describe("layoutDay", () => {
     expect(items).toEqual([]);
   });
 
-  it("measures an event over the repeated hour of a clock change by its real length", () => {
-    const day = dayOfLength(25);
-    const d = new Date(day);
-    // The first 01:30 of the day, then 45 real minutes, which read 01:15 on the clock.
-    const start = new Date(d.getFullYear(), d.getMonth(), d.getDate(), 1, 30).getTime();
-    const [item] = layoutDay([ev("dst", start, start + 45 * MINUTE)], day);
-    expect(item).toMatchObject({ top: 90, height: 45 });
+  // The run's zone when it changes its clocks, and zones with a change of an
+  // hour east and west of Greenwich and one of 30 minutes.
+  const changeZones = [undefined, "Europe/Lisbon", "America/New_York", "Australia/Lord_Howe"];
+
+  it("measures an event over the repeated hour of a clock change by its real length", { timeout: zoneLoopTimeout }, async () => {
+    for (const zone of changeZones) {
+      await inZone(zone, () => {
+        const day = clockChangeDays(2024).long;
+        if (day === undefined) return;
+        const change = clockChangeIn(day);
+        if (change === undefined) return;
+        const back = -change.shift;
+        // Starts in the first pass of the repeated time and ends in the second,
+        // earlier on the clock than its own start.
+        const start = change.at - (back / 2) * MINUTE;
+        const length = back - 15;
+        const [item] = layoutDay([ev("dst", start, start + length * MINUTE)], day);
+        expect(item, `in ${zone ?? process.env.TZ}`).toMatchObject({ top: minutesOfDay(start), height: length });
+      });
+    }
   });
 
-  it("draws wall-clock minutes on the day the clocks go forward", () => {
-    const day = dayOfLength(23);
-    const start = day + 30 * MINUTE;
-    const [item] = layoutDay([ev("dst", start, start + 3 * HOUR)], day);
-    // 00:30 to 04:30 on the clock: three real hours, four on the wall.
-    expect(item).toMatchObject({ top: 30, height: 240 });
+  it("draws wall-clock minutes on the day the clocks go forward", { timeout: zoneLoopTimeout }, async () => {
+    for (const zone of changeZones) {
+      await inZone(zone, () => {
+        const day = clockChangeDays(2024).short;
+        if (day === undefined) return;
+        // Where midnight itself is skipped, the change lies before the day's first instant.
+        const change = clockChangeIn(day);
+        if (change === undefined || change.at - 30 * MINUTE < day) return;
+        const start = change.at - 30 * MINUTE;
+        // Three real hours over the skipped time take that much more on the wall.
+        const [item] = layoutDay([ev("dst", start, start + 3 * HOUR)], day);
+        expect(item, `in ${zone ?? process.env.TZ}`).toMatchObject({ top: minutesOfDay(start), height: 180 + change.shift });
+      });
+    }
   });
 });
 

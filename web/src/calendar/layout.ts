@@ -1,6 +1,6 @@
 // Geometry of the time grid: overlap columns of timed events in one day, lanes
 // of all-day and multi-day items, and overlapping meetings. React-free.
-import { addDays, DAY, HOUR, MINUTE, minutesOfDay, startOfDay } from "../i18n/dates";
+import { DAY, dayStartAfter, HOUR, MINUTE, minutesOfDay, nextDayStart, startOfDay } from "../i18n/dates";
 import type { Event } from "../model/records";
 
 export const minOverlapMinutes = 22;
@@ -34,7 +34,7 @@ export interface LayoutItem {
  * member overlaps it.
  */
 export function layoutDay(events: readonly Event[], dayStart: number, minDuration = minOverlapMinutes): LayoutItem[] {
-  const dayEnd = addDays(startOfDay(dayStart), 1);
+  const dayEnd = nextDayStart(dayStart);
   const items: LayoutItem[] = [];
   for (const event of events) {
     if (event.allDay || !(event.start < dayEnd)) continue;
@@ -120,7 +120,7 @@ export interface LaneItem {
 
 /** Lanes of the all-day row (or of every event in the range, with `everyEvent`). */
 export function allDayLanes(events: readonly Event[], rangeStart: number, dayCount: number, everyEvent = false): LaneItem[] {
-  const rangeEnd = addDays(rangeStart, dayCount);
+  const rangeEnd = dayStartAfter(rangeStart, dayCount);
   const column = (instant: number) => Math.round((startOfDay(instant) - rangeStart) / DAY);
   const placed: (LaneItem & { bar: boolean })[] = [];
   for (const event of events) {

@@ -1,5 +1,5 @@
 // Which days the calendar shows, how it pages, and its heading.
-import { addDays, addMonths, isoWeek, startOfDay, startOfWeek } from "../i18n/dates";
+import { addDays, addMonths, dayStartAfter, isoWeek, startOfDay, startOfWeek } from "../i18n/dates";
 import { dateRangeText, formatDate } from "../i18n/format";
 import type { ViewId } from "../store/settings";
 
@@ -21,7 +21,7 @@ export function viewDays(view: ViewId | string, cursor: number, weekStartsOn: nu
   if (view === "day") return [startOfDay(cursor)];
   // The work week is Monday to Friday whatever day the week starts on.
   const [first, count] = view === "workweek" ? [startOfWeek(cursor, 1), 5] : [startOfWeek(cursor, weekStartsOn), 7];
-  return Array.from({ length: count }, (_, i) => addDays(first, i));
+  return Array.from({ length: count }, (_, i) => dayStartAfter(first, i));
 }
 
 /** The cursor one page of the view back (-1) or forward (1). */

@@ -4,6 +4,7 @@ import { randomId } from "../model/text";
 import { pushToast as storePushToast } from "../store/actions";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
 import type { Clock } from "../store/settings";
+import { refreshWeather } from "../sync/syncEngine";
 import { sameZone } from "../zones/zones";
 
 /** A place picked for a clock; a bare zone has no coordinates. */
@@ -70,4 +71,4 @@ export function createClockActions({ store, pushToast, refreshWeather }: ClockAc
 
 export type ClockActions = ReturnType<typeof createClockActions>;
 
-export const { addClock, removeClock } = createClockActions({ store: clientStore, pushToast: storePushToast });
+export const { addClock, removeClock } = createClockActions({ store: clientStore, pushToast: storePushToast, refreshWeather });

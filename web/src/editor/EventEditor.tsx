@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { eventActions } from "../events/eventActions";
 import { formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
+import type { UiKey } from "../i18n/strings";
 import type { EventDraft } from "../model/records";
 import { pushToast } from "../store/actions";
 import { useClientStore } from "../store/useClientStore";
@@ -21,6 +22,7 @@ import {
   draftError,
   draftToSave,
   editorParts,
+  errorStands,
   openingDraft,
   projectOptions,
   projectValue,
@@ -62,7 +64,8 @@ export function EventEditor({ initial }: { initial: EventDraft }) {
   const [draft, setDraft] = useState(() => openingDraft(initial));
   const [zone, setZone] = useState(localZone);
   const [saving, setSaving] = useState(false);
-  const [error, setError] = useState("");
+  // `check`: the validation behind the message, which clears as soon as that check passes.
+  const [error, setError] = useState<{ text: string; check?: UiKey }>({ text: "" });
   // Set synchronously, so a second click that arrives before the next render is still refused;
   // after a successful save it stays set, the editor being closed.
   const inFlight = useRef(false);
@@ -73,6 +76,7 @@ export function EventEditor({ initial }: { initial: EventDraft }) {
   }, []);
 
   const parts = editorParts(draft, sources);
+  if (error.check && !errorStands(error.check, draft, parts.repeat)) setError({ text: "" });
   const update = (patch: Partial<EventDraft>) => setDraft((current) => ({ ...current, ...patch }));
   const zones = zoneChoices(localZone, clocks);
   const projectChoices = projectOptions(projects);
@@ -82,18 +86,18 @@ export function EventEditor({ initial }: { initial: EventDraft }) {
     if (inFlight.current) return;
     const failed = draftError(draft, parts.repeat);
     if (failed) {
-      setError(translate(failed));
+      setError({ text: translate(failed), check: failed });
       return;
     }
     inFlight.current = true;
-    setError("");
+    setError({ text: "" });
     setSaving(true);
     try {
       await eventActions.saveDraft(draftToSave(draft, parts.repeat));
     } catch (failure) {
       inFlight.current = false;
       setSaving(false);
-      setError(messageOf(failure));
+      setError({ text: messageOf(failure) });
       return;
     }
     setSaving(false);
@@ -111,7 +115,7 @@ export function EventEditor({ initial }: { initial: EventDraft }) {
   const footer = (
     <>
       <span className="form-error ed-error" role="alert">
-        {error}
+        {error.text}
       </span>
       <Button label={translate("ed.cancel")} onClick={closeEditor} />
       <Button

@@ -2,11 +2,10 @@ import { useEffect, useState } from "react";
 import { dateKey } from "../i18n/dates";
 import type { UiKey } from "../i18n/strings";
 import { translate } from "../i18n/translate";
-import { recurrenceText } from "../events/recurrence";
 import type { Frequency, LocalRecurrence } from "../model/records";
 import { Field } from "../ui/Field";
 import { Segmented } from "../ui/Segmented";
-import { chipDays, chipLabel } from "./form";
+import { chipDays, chipLabel, repeatSummary } from "./form";
 import {
   applyRepeatChoice,
   boundedNumber,
@@ -75,6 +74,7 @@ export interface RepeatBoxProps {
 
 export function RepeatBox({ rule, start, onChange }: RepeatBoxProps) {
   const choice = repeatChoice(rule);
+  const summary = rule ? repeatSummary(rule, start) : null;
   return (
     <div className="ed-repeat">
       <Field label={translate("rep.label")}>
@@ -149,7 +149,7 @@ export function RepeatBox({ rule, start, onChange }: RepeatBoxProps) {
               })}
             </div>
           )}
-          <div className="help ed-rule-text">{recurrenceText(rule, start)}</div>
+          {summary && <div className="help ed-rule-text">{summary}</div>}
         </>
       )}
     </div>

@@ -8,10 +8,12 @@ import {
   draftError,
   draftToSave,
   editorParts,
+  errorStands,
   openingDraft,
   projectOptions,
   projectValue,
   reminderOptions,
+  repeatSummary,
   withProjectValue,
   zoneChoices,
 } from "./form";
@@ -99,6 +101,37 @@ describe("draftError", () => {
     const d = draft({ repeat: null });
     expect("repeat" in draftToSave(d, false)).toBe(false);
     expect(draftToSave(d, true)).toBe(d);
+  });
+});
+
+describe("errorStands", () => {
+  const noDays: LocalRecurrence = { freq: "weekly", interval: 1, byDay: [] };
+  it.each<[string, string, EventDraft, boolean, boolean]>([
+    ["the title message, title still blank", "ed.errTitle", draft({ title: " " }), true, true],
+    ["the title message once a title is typed", "ed.errTitle", draft({ title: "R" }), true, false],
+    ["the title message once typed, though the range is now the fault", "ed.errTitle", draft({ end: draft().start }), true, false],
+    ["the range message, end still at the start", "ed.errRange", draft({ end: draft().start }), true, true],
+    ["the range message once the end is later", "ed.errRange", draft(), true, false],
+    ["the days message, no day chosen", "rep.errDays", draft({ repeat: { ...noDays } }), true, true],
+    ["the days message once a day is chosen", "rep.errDays", draft({ repeat: { ...noDays, byDay: [2] } }), true, false],
+    ["the days message once the rule is daily", "rep.errDays", draft({ repeat: { freq: "daily", interval: 1 } }), true, false],
+    ["a save failure stays until the next save", "Este calendário é só de leitura", draft(), true, true],
+  ])("%s", (_, key, d, repeatShown, stands) => {
+    expect(errorStands(key as never, d, repeatShown)).toBe(stands);
+  });
+});
+
+describe("repeatSummary", () => {
+  // Wednesday 6 May 2026, 10:00.
+  const start = new Date(2026, 4, 6, 10).getTime();
+  it.each<[string, LocalRecurrence, string | null]>([
+    ["no day chosen: no summary beside the error", { freq: "weekly", interval: 1, byDay: [], count: 10 }, null],
+    ["no day list", { freq: "weekly", interval: 2 }, null],
+    ["the chosen days", { freq: "weekly", interval: 1, byDay: [4, 2], count: 10 }, "Semanalmente: terça, quinta, 10 vezes"],
+    ["one chosen day", { freq: "weekly", interval: 1, byDay: [2] }, "Semanalmente: terça"],
+    ["a daily rule has no days", { freq: "daily", interval: 1 }, "Todos os dias"],
+  ])("%s", (_, rule, text) => {
+    expect(repeatSummary(rule, start)).toBe(text);
   });
 });
 

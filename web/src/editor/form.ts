@@ -5,7 +5,8 @@ import type { UiKey } from "../i18n/strings";
 import { formatDate } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { isProviderKind } from "../model/adapters";
-import type { EventDraft, Project, Source, SourceKind } from "../model/records";
+import { recurrenceText } from "../events/recurrence";
+import type { EventDraft, LocalRecurrence, Project, Source, SourceKind } from "../model/records";
 import type { Clock } from "../store/settings";
 import { isValidZone, sameZone, zoneLabel } from "../zones/zones";
 import { withShownDays } from "./transforms";
@@ -148,12 +149,30 @@ export function chipLabel(weekday: number): string {
   return formatDate(new Date(2024, 0, 7 + weekday).getTime(), { weekday: "short" }).replace(/\./g, "");
 }
 
+type Check = (draft: EventDraft, repeatShown: boolean) => boolean;
+
+// The checks before a save, in the order their messages are given; each answers true when it fails.
+const checks: readonly [UiKey, Check][] = [
+  ["ed.errTitle", (draft) => draft.title.trim() === ""],
+  ["ed.errRange", (draft) => !(draft.end > draft.start)],
+  ["rep.errDays", (draft, repeatShown) => repeatShown && draft.repeat?.freq === "weekly" && !(draft.repeat.byDay && draft.repeat.byDay.length > 0)],
+];
+
 /** The first check that fails, in the order title, times, weekly days; null when the draft may be saved. */
 export function draftError(draft: EventDraft, repeatShown: boolean): UiKey | null {
-  if (draft.title.trim() === "") return "ed.errTitle";
-  if (!(draft.end > draft.start)) return "ed.errRange";
-  if (repeatShown && draft.repeat?.freq === "weekly" && !(draft.repeat.byDay && draft.repeat.byDay.length > 0)) return "rep.errDays";
-  return null;
+  return checks.find(([, fails]) => fails(draft, repeatShown))?.[0] ?? null;
+}
+
+/** Whether the check behind a message still fails, so the message may stay; any other message always stays. */
+export function errorStands(key: UiKey, draft: EventDraft, repeatShown: boolean): boolean {
+  const check = checks.find(([candidate]) => candidate === key);
+  return check ? check[1](draft, repeatShown) : true;
+}
+
+/** The repeat box's summary of the rule; none for a weekly rule without days, which cannot be saved. */
+export function repeatSummary(rule: LocalRecurrence, start: number): string | null {
+  if (rule.freq === "weekly" && !(rule.byDay && rule.byDay.length > 0)) return null;
+  return recurrenceText(rule, start);
 }
 
 /** What goes to the save: without the repeat box, no `repeat`, so the stored rule stays. */

@@ -2,7 +2,7 @@
 // rule. All-day drafts live on the local calendar (local midnights, exclusive
 // end); timed fields are read and shown as the wall clock of the display zone,
 // while the draft keeps instants.
-import { addDays, atMinutes, dateKey, dayDiff, HOUR, parseDateKey, startOfDay } from "../i18n/dates";
+import { addDays, atMinutes, dateKey, dayDiff, dayStartAfter, HOUR, nextDayStart, parseDateKey, startOfDay } from "../i18n/dates";
 import type { Frequency, LocalRecurrence } from "../model/records";
 import { wallParts, zonedToUtc } from "../zones/zones";
 
@@ -19,7 +19,7 @@ export function withAllDay<T extends Span>(draft: T, on: boolean): T {
   if (on) {
     const start = startOfDay(draft.start);
     const lastDay = dayDiff(draft.start, draft.end - 1);
-    return { ...draft, allDay: true, start, end: addDays(start, Math.max(1, lastDay + 1)) };
+    return { ...draft, allDay: true, start, end: dayStartAfter(start, Math.max(1, lastDay + 1)) };
   }
   const start = atMinutes(draft.start, dayStartMinutes);
   return { ...draft, allDay: false, start, end: start + HOUR };
@@ -41,14 +41,14 @@ export function withAllDayDate<T extends Span>(draft: T, key: string): T {
   if (!validDateKey(key)) return draft;
   const days = Math.max(1, dayDiff(draft.start, draft.end));
   const start = parseDateKey(key);
-  return { ...draft, start, end: addDays(start, days) };
+  return { ...draft, start, end: dayStartAfter(start, days) };
 }
 
 /** A new last day, never before the first one. */
 export function withAllDayEndDate<T extends Span>(draft: T, key: string): T {
   if (!validDateKey(key)) return draft;
   const last = Math.max(parseDateKey(key), startOfDay(draft.start));
-  return { ...draft, end: addDays(last, 1) };
+  return { ...draft, end: nextDayStart(last) };
 }
 
 const pad2 = (n: number) => String(n).padStart(2, "0");

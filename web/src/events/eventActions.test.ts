@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { addDays, HOUR, MINUTE } from "../i18n/dates";
+import { addDays, atMinutes, dateKey, dayStartAfter, HOUR, MINUTE, minutesOfDay, nextDayStart, parseDateKey } from "../i18n/dates";
+import { clockChangeDays, clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import type { ProviderAdapter, RemoteSeams } from "../model/adapters";
 import type { FreeDay } from "../model/freeSlots";
 import { calendar, event, project, settings, source } from "../model/records.fixture";
@@ -7,6 +8,7 @@ import type { Event, EventDraft, Source } from "../model/records";
 import { bindActions } from "../store/actions";
 import { createClientStore, initialClientState } from "../store/clientStore";
 import { createEventActions } from "./eventActions";
+import { expandLocalSeries, seriesOccurrences } from "./recurrence";
 
 const at = (d: number, h: number, m = 0) => new Date(2024, 4, d, h, m).getTime();
 
@@ -196,6 +198,63 @@ describe("saveDraft, local occurrence", () => {
   it("fails when the master is gone", async () => {
     const { actions } = setup();
     await expect(actions.saveDraft(occurrenceDraft())).rejects.toThrow("Calendário inválido");
+  });
+});
+
+describe("saveDraft, the whole series across a clock change", { timeout: zoneLoopTimeout }, () => {
+  // Day offsets count from the zone's change day (09:00 on it is after the
+  // change). A weekly series starts on `first`; its occurrence on `moved` is
+  // moved for the whole series; the occurrences on `deleted` were deleted.
+  it.each([
+    ["timed, starts 2 days before the spring change, moved 3 days later", false, "short", -2, 12, [-2, 5], 3, 0],
+    ["timed, an occurrence before the spring change moved past it", false, "short", -21, -7, [-14, 7], 10, 0],
+    ["timed, 1 day and 90 minutes later", false, "short", -3, 11, [-3, 4], 1, 90],
+    ["timed, 30 minutes earlier", false, "short", -1, 13, [-1, 6], 0, -30],
+    ["timed, back over the autumn change, 30 minutes earlier", false, "long", 1, 15, [1, 8], -2, -30],
+    ["timed, an occurrence after the autumn change moved before it", false, "long", -21, 7, [-14, 14], -10, 0],
+    ["all-day, starts 2 days before the spring change, moved 3 days later", true, "short", -2, 12, [-2, 5], 3, 0],
+    ["all-day, back over the autumn change", true, "long", 1, 15, [1, 8], -3, 0],
+  ] as const)("%s", async (_, allDay, change, first, moved, deleted, days, minutes) => {
+    for (const zone of [undefined, ...clockChangeZones]) {
+      await inZone(zone, async () => {
+        const changes = clockChangeDays(2024);
+        const c = changes[change] ?? parseDateKey(change === "short" ? "2024-03-31" : "2024-10-27");
+        const at9 = (offset: number, shift = 0) => (allDay ? dayStartAfter(c, offset) : atMinutes(dayStartAfter(c, offset), 540 + shift));
+        const end = (start: number) => (allDay ? nextDayStart(start) : start + HOUR);
+        const master = event({
+          id: "local:s",
+          uid: "s",
+          allDay,
+          start: at9(first),
+          end: end(at9(first)),
+          ...(allDay ? { startDate: dateKey(at9(first)), endDate: dateKey(at9(first + 1)) } : {}),
+          rrule: { freq: "weekly", interval: 1, exdates: deleted.map((offset) => at9(offset)) },
+        });
+        const occurrence = at9(moved);
+        expect(seriesOccurrences(master.start, master.rrule!, occurrence, occurrence, allDay)).toEqual([occurrence]);
+        const { actions, local } = setup({ local: [master] });
+        const start = at9(moved + days, minutes);
+        await actions.saveDraft(
+          draft({ id: `local:s@${occurrence}`, masterId: "local:s", occurrenceStart: occurrence, start, end: end(start), allDay, scope: "series" }),
+        );
+        const [saved] = local();
+        const where = `in ${zone ?? process.env.TZ}`;
+        expect(saved.start, where).toBe(at9(first + days, minutes));
+        expect(saved.end, where).toBe(end(saved.start));
+        expect(saved.rrule?.exdates, where).toEqual(deleted.map((offset) => at9(offset + days, minutes)));
+
+        const shown = expandLocalSeries([saved], dayStartAfter(c, -40), dayStartAfter(c, 40) - 1);
+        const expected: string[] = [];
+        for (let offset = first + days; offset < 40; offset += 7) {
+          if (!deleted.some((gone) => gone + days === offset)) expected.push(dateKey(at9(offset)));
+        }
+        expect(shown.map((o) => dateKey(o.start)), where).toEqual(expected);
+        for (const o of shown) {
+          if (allDay) expect(o.end, where).toBe(nextDayStart(o.start));
+          else expect(minutesOfDay(o.start), where).toBe(540 + minutes);
+        }
+      });
+    }
   });
 });
 

@@ -2,8 +2,9 @@
 // store; remote ones go to their provider first and the cache follows from the
 // next synchronisation, except for the optimistic copies of move, delete and
 // answer.
+import { hostCommands } from "../bridge/commands";
 import { copyText as copyToClipboard } from "../bridge/links";
-import { addDays, dateKey, dayDiff, MINUTE, startOfDay } from "../i18n/dates";
+import { dateKey, dayDiff, dayStartAfter, MINUTE, minutesOfDay, shiftWallClock } from "../i18n/dates";
 import { formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { isProviderKind, remoteSeams, type OutlookActionName, type RemoteSeams } from "../model/adapters";
@@ -15,6 +16,7 @@ import type { Event, EventDraft, LocalRecurrence, RsvpAnswer, Source } from "../
 import { bareUrl, randomId } from "../model/text";
 import { patchSettings, pushToast, selectEvent, type ClientActions } from "../store/actions";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
+import { heldGoogleSecret } from "../store/googleSecret";
 import {
   draftFromEvent as makeDraft,
   effectiveDefaultTarget as defaultTargetOf,
@@ -24,9 +26,11 @@ import {
 } from "./drafts";
 import { agendaText as agendaOf, splitAddresses } from "./messages";
 import { normaliseRecurrence } from "./recurrence";
+import { createSourceActions, type SourceActions } from "./sources";
 
 export { editTargets, splitCalendarKey, sourceById } from "./drafts";
 export { mailtoLink, minutesMarkdown } from "./messages";
+export { defaultIcsName } from "./sources";
 export { buildGraphRecurrence, buildRrule, expandLocalSeries, normaliseRecurrence, recurrenceText, seriesOccurrences } from "./recurrence";
 
 /** Delay between an answer to an invitation and the source's synchronisation. */
@@ -169,17 +173,19 @@ export function createEventActions(deps: EventActionDeps) {
     let start: number;
     let end: number;
     let shift: (instant: number) => number;
+    // The move is taken on the local calendar, in days and wall-clock minutes, so
+    // that a change of summer time between the master and the moved occurrence
+    // keeps every occurrence, and every exception, at its time of day.
+    const days = dayDiff(occurrenceStart, draft.start);
     if (draft.allDay) {
-      // Whole calendar days, so a change of summer time in between cannot move the series by a day.
-      const days = dayDiff(occurrenceStart, draft.start);
-      start = startOfDay(addDays(master.start, days));
-      end = addDays(start, Math.max(1, dayDiff(draft.start, draft.end)));
-      shift = (instant) => addDays(instant, days);
+      start = dayStartAfter(master.start, days);
+      end = dayStartAfter(start, Math.max(1, dayDiff(draft.start, draft.end)));
+      shift = (instant) => dayStartAfter(instant, days);
     } else {
-      const delta = draft.start - occurrenceStart;
-      start = master.start + delta;
+      const minutes = minutesOfDay(draft.start) - minutesOfDay(occurrenceStart);
+      shift = (instant) => shiftWallClock(instant, days, minutes);
+      start = shift(master.start);
       end = start + (draft.end - draft.start);
-      shift = (instant) => instant + delta;
     }
     let rule = normaliseRecurrence(draft.repeat !== undefined ? draft.repeat : master.rrule);
     if (rule?.exdates && draft.start !== occurrenceStart) rule = { ...rule, exdates: rule.exdates.map(shift) };
@@ -446,11 +452,20 @@ export function createEventActions(deps: EventActionDeps) {
 
 export type EventActions = ReturnType<typeof createEventActions>;
 
-/** The main page's event actions, over its store and the installed seams. */
-export const eventActions: EventActions = createEventActions({
-  store: clientStore,
-  actions: { patchSettings, pushToast, selectEvent },
-  remote: remoteSeams,
-  copyText: copyToClipboard,
-  findFreeSlots,
-});
+/** The main page's event and source actions, over its store and the installed seams. */
+export const eventActions: EventActions & SourceActions = {
+  ...createEventActions({
+    store: clientStore,
+    actions: { patchSettings, pushToast, selectEvent },
+    remote: remoteSeams,
+    copyText: copyToClipboard,
+    findFreeSlots,
+  }),
+  ...createSourceActions({
+    store: clientStore,
+    actions: { patchSettings, pushToast },
+    remote: remoteSeams,
+    accounts: hostCommands,
+    heldGoogleSecret,
+  }),
+};

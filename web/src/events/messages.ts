@@ -1,5 +1,5 @@
 // Texts made from events: a day's agenda, a mail link, meeting minutes.
-import { addDays, startOfDay } from "../i18n/dates";
+import { nextDayStart, startOfDay } from "../i18n/dates";
 import { formatDate, formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
@@ -15,7 +15,7 @@ export function splitAddresses(text: string): string[] {
 /** The day's agenda: all-day events first, then by start; declined events left out. */
 export function agendaText(day: number, visible: readonly Event[]): string {
   const dayStart = startOfDay(day);
-  const dayEnd = addDays(dayStart, 1);
+  const dayEnd = nextDayStart(dayStart);
   const events = visible
     .filter((event) => event.start < dayEnd && event.end > dayStart && event.myStatus !== "declined")
     .sort((a, b) => Number(b.allDay) - Number(a.allDay) || a.start - b.start);

@@ -1,7 +1,7 @@
 // Local repeating events: the stored rule, its occurrences, its text and its
 // provider forms. Day steps are local calendar days, so an occurrence keeps its
 // wall-clock time across a change of summer time.
-import { addDays, DAY, dateKey, parseDateKey, startOfWeek } from "../i18n/dates";
+import { DAY, dateKey, dayStartAfter, nextDayStart, parseDateKey, startOfWeek } from "../i18n/dates";
 import { dayMonthText, formatDate } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event, Frequency, LocalRecurrence } from "../model/records";
@@ -56,13 +56,15 @@ function weekDays(rule: LocalRecurrence, start: number): number[] {
 /**
  * Ascending occurrence starts of a series within [from, to], at most 2000.
  * Occurrences before `from` and excluded ones still count toward `count`.
+ * An all-day series occurs at the first instant of each of its days, not at
+ * the clock time of its start (01:00 where the first day's midnight is skipped).
  */
-export function seriesOccurrences(start: number, rule: LocalRecurrence, from: number, to: number): number[] {
+export function seriesOccurrences(start: number, rule: LocalRecurrence, from: number, to: number, allDay = false): number[] {
   const origin = new Date(start);
-  const hour = origin.getHours();
-  const minute = origin.getMinutes();
+  const hour = allDay ? 0 : origin.getHours();
+  const minute = allDay ? 0 : origin.getMinutes();
   const n = interval(rule);
-  const untilBound = rule.until ? addDays(parseDateKey(rule.until), 1) : Number.POSITIVE_INFINITY;
+  const untilBound = rule.until ? nextDayStart(parseDateKey(rule.until)) : Number.POSITIVE_INFINITY;
   const excluded = new Set(rule.exdates ?? []);
   const limit = rule.count !== undefined && rule.count !== null ? atLeastOne(rule.count) : undefined;
   const out: number[] = [];
@@ -131,8 +133,8 @@ export function expandLocalSeries(events: readonly Event[], from: number, to: nu
     const days = Math.max(1, Math.round(duration / DAY));
     const uid = event.uid || event.id;
     // Searching from `from − duration` keeps occurrences that began earlier but run into the range.
-    for (const start of seriesOccurrences(event.start, event.rrule, from - duration, to)) {
-      const end = event.allDay ? addDays(start, days) : start + duration;
+    for (const start of seriesOccurrences(event.start, event.rrule, from - duration, to, event.allDay)) {
+      const end = event.allDay ? dayStartAfter(start, days) : start + duration;
       const occurrence: Event = { ...event, id: `${event.id}@${start}`, uid, start, end, recurring: true, masterId: event.id };
       if (event.allDay) {
         occurrence.startDate = dateKey(start);

@@ -19,6 +19,7 @@ import {
   startOfWeek,
   timeToMinutes,
 } from "./dates";
+import { skippedMidnights } from "./dates.fixture";
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime();
 
@@ -35,15 +36,7 @@ function shortAndLongDays(year: number): { short?: number; long?: number } {
 }
 const dst = shortAndLongDays(2024);
 
-/** First instants of the days between 2000 and 2030 whose local midnight does not exist. */
-function skippedMidnights(): number[] {
-  const found: number[] = [];
-  for (let day = new Date(2000, 0, 1).getTime(); day < new Date(2031, 0, 1).getTime(); day = nextDayStart(day)) {
-    if (new Date(day).getHours() !== 0 || new Date(day).getMinutes() !== 0) found.push(day);
-  }
-  return found;
-}
-const skipped = skippedMidnights();
+const skipped = skippedMidnights(2000, 2030);
 const hasDst = dst.short !== undefined && dst.long !== undefined;
 
 describe("startOfDay", () => {

@@ -367,6 +367,7 @@ export const uiStrings = {
     "National holidays for a country, handy for clients abroad.",
   ],
   "add.name": ["Nome", "Name"],
+  "add.namePh": ["Cliente Acme", "Acme client"],
   "add.url": ["Endereço ICS", "ICS address"],
   "add.urlPh": ["https://… ou webcal://…", "https://… or webcal://…"],
   "add.country": ["País", "Country"],
@@ -826,6 +827,10 @@ export const uiStrings = {
   "store.damaged": [
     "{f} estava danificado e foi guardado como {c}. Foram usados os valores iniciais.",
     "{f} was damaged and has been kept as {c}. Starting values are in use.",
+  ],
+  "store.entriesDropped": [
+    "{f} tinha entradas danificadas, que foram deixadas de fora. O original foi guardado como {c}.",
+    "{f} held damaged entries, which have been left out. The original has been kept as {c}.",
   ],
   "store.damagedKept": [
     "{f} está danificado e não foi possível guardar uma cópia ({e}). Não será alterado nesta sessão.",

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { addDays, HOUR } from "../i18n/dates";
+import { dateKey, dayStartAfter, HOUR } from "../i18n/dates";
+import { clockChangeDays, clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { clipToWorkHours, findFreeSlots, mergeIntervals, roundUpQuarter, type FreeSlotOptions } from "./freeSlots";
 import { event, settings, source } from "./records.fixture";
 import type { Event } from "./records";
@@ -114,15 +115,22 @@ describe("findFreeSlots", () => {
     expect(slotsOf([event({ start: at(9, 30), end: at(18) })], { duration: 30 })).toEqual([{ start: at(9), end: at(9, 30) }]);
   });
 
-  it("cuts to the client's working hours in another zone", () => {
-    // A client five hours behind the page's zone on this day.
-    const from = new Date(2024, 0, 4).getTime();
-    const localHours = -new Date(from).getTimezoneOffset() / 60;
-    const clientHours = localHours - 5;
-    const zone = `Etc/GMT${clientHours <= 0 ? "+" : "-"}${Math.abs(clientHours)}`;
-    vi.setSystemTime(new Date(2024, 0, 3));
-    const days = findFreeSlots([], s, options({ from, otherTz: zone }));
-    expect(days[0].slots).toEqual([{ start: new Date(2024, 0, 4, 14).getTime(), end: new Date(2024, 0, 4, 18).getTime() }]);
+  it("cuts to the client's working hours in another zone", { timeout: zoneLoopTimeout }, async () => {
+    // A client five hours behind the page's zone on this day, in a fixed-offset
+    // zone; such zones exist for whole hours only, so the run's zone takes part
+    // when its offset is one.
+    for (const pageZone of [undefined, "Europe/Lisbon", "America/New_York"]) {
+      await inZone(pageZone, () => {
+        const from = new Date(2024, 0, 4).getTime();
+        const localMinutes = -new Date(from).getTimezoneOffset();
+        if (localMinutes % 60 !== 0) return;
+        const clientHours = localMinutes / 60 - 5;
+        const zone = `Etc/GMT${clientHours <= 0 ? "+" : "-"}${Math.abs(clientHours)}`;
+        vi.setSystemTime(new Date(2024, 0, 3));
+        const days = findFreeSlots([], s, options({ from, otherTz: zone }));
+        expect(days[0].slots).toEqual([{ start: new Date(2024, 0, 4, 14).getTime(), end: new Date(2024, 0, 4, 18).getTime() }]);
+      });
+    }
   });
 
   it("counts working days only and stops after 60 calendar days", () => {
@@ -131,20 +139,26 @@ describe("findFreeSlots", () => {
     expect(findFreeSlots([], settings({ workDays: [] }), options({ days: 5 }))).toEqual([]);
   });
 
-  it("keeps the working hours on the wall clock across a change of summer time", () => {
-    // The first change of 2024 in this zone, found by its noon offsets.
-    let day = new Date(2024, 0, 2).getTime();
-    while (new Date(day).getTimezoneOffset() === new Date(addDays(day, -1)).getTimezoneOffset()) day = addDays(day, 1);
-    vi.setSystemTime(addDays(day, -4));
-    const days = findFreeSlots([], settings({ workDays: [0, 1, 2, 3, 4, 5, 6] }), options({ from: addDays(day, -3), days: 7 }));
-    expect(days).toHaveLength(7);
-    for (const free of days) {
-      expect(free.slots).toHaveLength(1);
-      const [slot] = free.slots;
-      expect([new Date(slot.start).getHours(), new Date(slot.end).getHours()]).toEqual([9, 18]);
-      expect(slot.end - slot.start).toBe(9 * HOUR);
+  it("keeps the working hours on the wall clock across a change of summer time", { timeout: zoneLoopTimeout }, async () => {
+    for (const zone of [undefined, ...clockChangeZones]) {
+      await inZone(zone, () => {
+        const changes = clockChangeDays(2024);
+        for (const change of [changes.short, changes.long]) {
+          if (change === undefined) continue;
+          const where = `${dateKey(change)} in ${zone ?? process.env.TZ}`;
+          vi.setSystemTime(dayStartAfter(change, -4));
+          const days = findFreeSlots([], settings({ workDays: [0, 1, 2, 3, 4, 5, 6] }), options({ from: dayStartAfter(change, -3), days: 7 }));
+          expect(days.map((free) => dateKey(free.day)), where).toEqual([-3, -2, -1, 0, 1, 2, 3].map((n) => dateKey(dayStartAfter(change, n))));
+          for (const free of days) {
+            expect(free.slots, where).toHaveLength(1);
+            const [slot] = free.slots;
+            expect([new Date(slot.start).getHours(), new Date(slot.end).getHours()], where).toEqual([9, 18]);
+            expect(slot.end - slot.start, where).toBe(9 * HOUR);
+          }
+          expect(days[4].day - days[3].day, where).not.toBe(24 * HOUR);
+          expect(days.at(-1)!.slots[0].start - days[0].slots[0].start, where).not.toBe(6 * 24 * HOUR);
+        }
+      });
     }
-    expect(days[3].day - days[2].day).not.toBe(24 * HOUR);
-    expect(days.at(-1)!.slots[0].start - days[0].slots[0].start).not.toBe(6 * 24 * HOUR);
   });
 });

@@ -1,5 +1,5 @@
 // Free time in the working hours of the coming working days.
-import { addDays, atMinutes, DAY, MINUTE, startOfDay } from "../i18n/dates";
+import { atMinutes, DAY, MINUTE, nextDayStart, startOfDay } from "../i18n/dates";
 import type { Settings } from "../store/settings";
 import { wallParts, zonedToUtc } from "../zones/zones";
 import { countsAsBusy } from "./events";
@@ -89,7 +89,7 @@ export function findFreeSlots(
   const buffer = options.buffer * MINUTE;
   const result: FreeDay[] = [];
   let day = startOfDay(options.from);
-  for (let scanned = 0; scanned < maxScanDays && result.length < options.days; scanned++, day = addDays(day, 1)) {
+  for (let scanned = 0; scanned < maxScanDays && result.length < options.days; scanned++, day = nextDayStart(day)) {
     if (!settings.workDays.includes(new Date(day).getDay())) continue;
     const windowStart = Math.max(atMinutes(day, settings.workStart), earliest);
     const windowEnd = atMinutes(day, settings.workEnd);

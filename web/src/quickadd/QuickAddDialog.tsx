@@ -7,6 +7,7 @@ import { pushToast } from "../store/actions";
 import { useClientStore } from "../store/useClientStore";
 import { Button } from "../ui/Button";
 import { colorStyle } from "../ui/cssVars";
+import { useDialogFocus } from "../ui/useDialogFocus";
 import { useOverlay } from "../ui/useOverlay";
 import { closeQuickAdd, editQuickDraft } from "./actions";
 import { parseQuickAdd } from "./parse";
@@ -33,10 +34,15 @@ export function QuickAddDialog() {
   const [saving, setSaving] = useState(false);
   // Set before the first await, so a second Enter in the same tick is ignored too.
   const busy = useRef(false);
+  const frame = useRef<HTMLDivElement>(null);
   useOverlay(closeQuickAdd);
+  useDialogFocus(frame);
 
   // Parsed again, with the clock read again, whenever the line, the default length or the projects change.
-  const result = useMemo(() => parseQuickAdd(line, Date.now(), defaultDuration, projects), [line, defaultDuration, projects]);
+  const { result, parsedAt } = useMemo(() => {
+    const at = Date.now();
+    return { result: parseQuickAdd(line, at, defaultDuration, projects), parsedAt: at };
+  }, [line, defaultDuration, projects]);
   const empty = line.trim() === "";
   const draft = () => quickDraft(result, target, projectFilter, projects);
 
@@ -78,7 +84,7 @@ export function QuickAddDialog() {
     }
   }
 
-  const when = quickWhenText(result);
+  const when = quickWhenText(result, parsedAt);
   const project = quickProject(result, projectFilter, projects);
   const noWhen = !result.hasDate && !result.hasTime && !result.allDay;
 
@@ -89,7 +95,7 @@ export function QuickAddDialog() {
         if (event.target === event.currentTarget) closeQuickAdd();
       }}
     >
-      <div className="modal palette quick" role="dialog" aria-modal="true" aria-label={translate("quick.title")} onKeyDown={onKeyDown}>
+      <div ref={frame} className="modal palette quick" role="dialog" aria-modal="true" aria-label={translate("quick.title")} onKeyDown={onKeyDown}>
         <div className="quick-input-row">
           <Search size={17} />
           <input

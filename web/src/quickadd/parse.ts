@@ -1,7 +1,7 @@
 // One line of Portuguese or English turned into an event. Each rule takes its
 // text out of the line, so later rules never see it; what is left is the title.
 // Patterns run on the folded copy, so keywords are written without accents.
-import { addDays, atMinutes, MINUTE, startOfDay } from "../i18n/dates";
+import { atMinutes, dayStartAfter, MINUTE, nextDayStart, startOfDay } from "../i18n/dates";
 import type { Project } from "../model/records";
 import { foldForMatching, QuickAddScanner } from "./scanner";
 
@@ -178,7 +178,7 @@ function namedDate(day: number, month: number, yearText: string | undefined, tod
 function nextWeekday(today: number, weekday: number, next: boolean): number {
   let ahead = (weekday - new Date(today).getDay() + 7) % 7;
   if (ahead === 0 && next) ahead = 7;
-  return addDays(today, ahead);
+  return dayStartAfter(today, ahead);
 }
 
 /** The first day from today on, in this month or the next 12, whose day of month is `day`. */
@@ -237,11 +237,11 @@ function findDuration(scan: QuickAddScanner): number | undefined {
 }
 
 function findDate(scan: QuickAddScanner, today: number): number | undefined {
-  if (scan.take(patterns.dayAfterTomorrow)) return addDays(today, 2);
-  if (scan.take(patterns.tomorrow)) return addDays(today, 1);
+  if (scan.take(patterns.dayAfterTomorrow)) return dayStartAfter(today, 2);
+  if (scan.take(patterns.tomorrow)) return nextDayStart(today);
   if (scan.take(patterns.today)) return today;
   let m = scan.take(patterns.inDays);
-  if (m) return addDays(today, Number(m.groups!.n));
+  if (m) return dayStartAfter(today, Number(m.groups!.n));
   if (scan.take(patterns.nextWeek)) return nextWeekday(today, 1, true);
   m = scan.take(patterns.weekday);
   if (m) return nextWeekday(today, weekdayWords[m.groups!.w!]!, m.groups!.next !== undefined);
@@ -372,13 +372,13 @@ export function parseQuickAdd(line: string, now: number, defaultDuration: number
 
   if (allDay || (date !== undefined && !time)) {
     result.start = date ?? today;
-    result.end = addDays(result.start, 1);
+    result.end = nextDayStart(result.start);
     result.allDay = true;
     return result;
   }
   if (time) {
     let day = date ?? today;
-    if (date === undefined && atMinutes(today, time.start) < now - 15 * MINUTE) day = addDays(today, 1);
+    if (date === undefined && atMinutes(today, time.start) < now - 15 * MINUTE) day = nextDayStart(today);
     const minutes = time.end !== undefined ? time.end - time.start : (duration ?? fallback);
     result.start = atMinutes(day, time.start);
     result.end = result.start + Math.max(5, minutes) * MINUTE;

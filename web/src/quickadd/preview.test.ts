@@ -16,12 +16,25 @@ describe("quickWhenText", () => {
   it.each([
     ["pt", { start: at(12, 17), end: at(12, 18), allDay: true }, "Quinta-feira, 17 de dezembro, dia inteiro", undefined],
     ["en", { start: at(12, 17), end: at(12, 18), allDay: true }, "Thursday 17 December, all day", undefined],
-    ["pt", { start: at(12, 30), end: new Date(2027, 0, 3).getTime(), allDay: true }, "30 de dezembro – 2 de janeiro", undefined],
+    ["pt", { start: at(12, 30), end: new Date(2027, 0, 3).getTime(), allDay: true }, "30 de dezembro – 2 de janeiro de 2027", undefined],
     ["pt", { start: at(12, 17, 15), end: at(12, 17, 15, 45), allDay: false }, "Quinta-feira, 17 de dezembro, 15:00–15:45", "45 min"],
     ["en", { start: at(12, 18, 13), end: at(12, 18, 14, 30), allDay: false }, "Friday 18 December, 13:00–14:30", "1 h 30"],
   ] as const)("in %s gives %s", (language, result, when, duration) => {
     setLanguage(language);
-    expect(quickWhenText(result)).toEqual(duration === undefined ? { when } : { when, duration });
+    expect(quickWhenText(result, now)).toEqual(duration === undefined ? { when } : { when, duration });
+  });
+
+  // A date outside the current year shows its year; "3 de dezembro" typed after that day means next year.
+  it.each([
+    ["pt", "Workshop 3 de dezembro 9:30 por 2h", "Sexta-feira, 3 de dezembro de 2027, 09:30–11:30"],
+    ["en", "Workshop 3 December 9:30 for 2h", "Friday, 3 December 2027, 09:30–11:30"],
+    ["pt", "Entrega 12/11", "Sexta-feira, 12 de novembro de 2027, dia inteiro"],
+    ["pt", "Entrega 20/12", "Domingo, 20 de dezembro, dia inteiro"],
+    ["pt", "Jantar 31/12 20h", "Quinta-feira, 31 de dezembro, 20:00–21:00"],
+    ["en", "Review 2 january 2025", "Thursday, 2 January 2025, all day"],
+  ] as const)("in %s, %s previews as %s", (language, line, when) => {
+    setLanguage(language);
+    expect(quickWhenText(parseQuickAdd(line, now, 60, []), now).when).toBe(when);
   });
 });
 

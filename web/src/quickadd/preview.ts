@@ -12,22 +12,28 @@ function capitalised(text: string): string {
 const longDay: Intl.DateTimeFormatOptions = { weekday: "long", day: "numeric", month: "long" };
 const dayAndMonth: Intl.DateTimeFormatOptions = { day: "numeric", month: "long" };
 
+/** The options with the year added when the date lies outside the current year. */
+function withYear(options: Intl.DateTimeFormatOptions, instant: number, now: number): Intl.DateTimeFormatOptions {
+  return new Date(instant).getFullYear() === new Date(now).getFullYear() ? options : { ...options, year: "numeric" };
+}
+
 export interface WhenText {
   when: string;
   duration?: string;
 }
 
-/** The time line of the preview, first letter in upper case. */
-export function quickWhenText(result: Pick<QuickAddResult, "start" | "end" | "allDay">): WhenText {
+/** The time line of the preview, first letter in upper case; a date outside the year of `now` shows its year. */
+export function quickWhenText(result: Pick<QuickAddResult, "start" | "end" | "allDay">, now: number): WhenText {
+  const date = (instant: number, options: Intl.DateTimeFormatOptions) => formatDate(instant, withYear(options, instant, now));
   if (result.allDay) {
     const last = addDays(result.end, -1);
     if (last <= result.start || sameDay(result.start, last)) {
-      return { when: capitalised(`${formatDate(result.start, longDay)}, ${translate("view.allDay").toLocaleLowerCase()}`) };
+      return { when: capitalised(`${date(result.start, longDay)}, ${translate("view.allDay").toLocaleLowerCase()}`) };
     }
-    return { when: capitalised(`${formatDate(result.start, dayAndMonth)} – ${formatDate(last, dayAndMonth)}`) };
+    return { when: capitalised(`${date(result.start, dayAndMonth)} – ${date(last, dayAndMonth)}`) };
   }
   return {
-    when: capitalised(`${formatDate(result.start, longDay)}, ${formatTimeRange(result.start, result.end)}`),
+    when: capitalised(`${date(result.start, longDay)}, ${formatTimeRange(result.start, result.end)}`),
     duration: durationText(Math.round((result.end - result.start) / 60_000)),
   };
 }

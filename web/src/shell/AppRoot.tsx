@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect } from "react";
+import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
 import { ClockBar } from "../clocks/ClockBar";
 import { EditorOverlay } from "../editor/EditorOverlay";
@@ -12,6 +13,7 @@ import { pageEntry } from "./pages";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+import { useCursorSync } from "./useCursorSync";
 import { useSystemDark } from "./useSystemDark";
 
 export function AppRoot() {
@@ -33,6 +35,7 @@ export function AppRoot() {
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));
   }, []);
+  useCursorSync();
 
   if (!loaded) return <div className="boot" />;
   const entry = pageEntry(page);
@@ -40,16 +43,18 @@ export function AppRoot() {
   return (
     <div className={settings.rightPanel ? "app with-panel" : "app"}>
       <TitleBar />
+      {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
-        <Sidebar />
         <main className="content">
           {entry.clocks && <ClockBar dark={dark} />}
           <Page />
         </main>
+        <Sidebar />
         {settings.rightPanel && <RightPanel />}
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />
+      <AddCalendarOverlay />
       <QuickAdd />
       <ShareOverlay />
       <Toasts />

@@ -1,9 +1,12 @@
-import { Check, CirclePause, TriangleAlert } from "lucide-react";
+import { Check, CirclePause, Plus, TriangleAlert } from "lucide-react";
 import { translate } from "../i18n/translate";
-import type { SourceCalendar } from "../model/records";
+import { isProviderKind, remoteSeams } from "../model/adapters";
+import type { Source, SourceCalendar } from "../model/records";
 import { updateCalendar, updateSource } from "../store/actions";
+import { clientStore } from "../store/clientStore";
 import { useClientStore } from "../store/useClientStore";
 import { colorStyle } from "../ui/cssVars";
+import { IconButton } from "../ui/IconButton";
 import { Spinner } from "../ui/Spinner";
 import { sourceRows } from "./sidebarRows";
 
@@ -15,8 +18,18 @@ function CheckBox({ on, color, label, onToggle }: { on: boolean; color: string; 
   );
 }
 
-function CalendarRow({ sourceId, calendar }: { sourceId: string; calendar: SourceCalendar }) {
-  const toggle = () => updateCalendar(sourceId, calendar.id, { enabled: !calendar.enabled });
+/** Delay between switching a source or calendar on and its synchronisation. */
+export const switchOnSyncDelay = 50;
+
+function syncSoon(sourceId: string): void {
+  setTimeout(() => void remoteSeams.syncSource?.(sourceId, true).catch(() => undefined), switchOnSyncDelay);
+}
+
+function CalendarRow({ source, calendar }: { source: Source; calendar: SourceCalendar }) {
+  const toggle = () => {
+    updateCalendar(source.id, calendar.id, { enabled: !calendar.enabled });
+    if (!calendar.enabled && isProviderKind(source.kind)) syncSoon(source.id);
+  };
   return (
     <div className="cal-row sub">
       <CheckBox on={calendar.enabled} color={calendar.color} label={calendar.name} onToggle={toggle} />
@@ -34,10 +47,16 @@ export function CalendarList() {
     <section className="cal-list">
       <div className="side-head">
         <span>{translate("nav.calendars")}</span>
+        <IconButton label={translate("nav.addCalendar")} className="sm" onClick={() => clientStore.setState({ addOpen: true })}>
+          <Plus size={14} />
+        </IconButton>
       </div>
       {sourceRows(sources, sync).map((row) => {
         const { source } = row;
-        const toggle = () => updateSource(source.id, { enabled: !source.enabled });
+        const toggle = () => {
+          updateSource(source.id, { enabled: !source.enabled });
+          if (!source.enabled) syncSoon(source.id);
+        };
         return (
           <div key={source.id} className="cal-source">
             <div className="cal-row">
@@ -58,7 +77,7 @@ export function CalendarList() {
               )}
             </div>
             {row.calendars.map((calendar) => (
-              <CalendarRow key={calendar.id} sourceId={source.id} calendar={calendar} />
+              <CalendarRow key={calendar.id} source={source} calendar={calendar} />
             ))}
           </div>
         );

@@ -1,15 +1,25 @@
-import { Bell, BellOff, Copy, Minus, PanelRight, Square, X } from "lucide-react";
+import { Bell, BellOff, Copy, Minus, PanelRight, RefreshCw, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { inApp, ownWindow } from "../bridge/host";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { muteFor, unmute } from "../reminders/mute";
 import { patchSettings } from "../store/actions";
+import { syncAll } from "../sync/syncEngine";
 import { useClientStore } from "../store/useClientStore";
 import { IconButton } from "../ui/IconButton";
 import { ThemeToggle } from "../ui/ThemeToggle";
 
 const productName = "orvalis";
+
+function SyncButton() {
+  const syncing = useClientStore((s) => Object.values(s.sync).some((entry) => entry?.state === "syncing"));
+  return (
+    <IconButton label={translate(syncing ? "title.syncing" : "title.sync")} className="tb-sync" onClick={() => void syncAll(true)}>
+      <RefreshCw size={15} className={syncing ? "spin" : undefined} />
+    </IconButton>
+  );
+}
 
 function MuteButton() {
   const muteUntil = useClientStore((s) => s.settings.muteUntil);
@@ -81,6 +91,7 @@ export function TitleBar() {
         <span data-drag-region>{productName}</span>
       </div>
       <div className="tb-actions" data-drag-region>
+        <SyncButton />
         <MuteButton />
         <ThemeToggle />
         <PanelToggle />

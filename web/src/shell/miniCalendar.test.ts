@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ev, monday } from "../calendar/events.fixture";
 import { addDays, dateKey } from "../i18n/dates";
-import { eventDayKeys, miniMonth, shownDayKeys } from "./miniCalendar";
+import { eventDayKeys, miniMonth, movedDay, shownDayKeys } from "./miniCalendar";
 
 describe("miniMonth", () => {
   it("draws six weeks from the week of the first day, numbered by each row's fourth day", () => {
@@ -57,5 +57,28 @@ describe("eventDayKeys", () => {
     const at = (days: number, over = {}) => ev(`e${days}`, addDays(first, days) + 9 * 3600_000, addDays(first, days) + 10 * 3600_000, over);
     const keys = eventDayKeys([at(-8), at(-7), at(10), at(10, { kind: "holiday" }), at(44), at(45)], monday);
     expect([...keys]).toEqual(["2024-04-24", "2024-05-11", "2024-06-14"]);
+  });
+});
+
+describe("movedDay", () => {
+  // Wednesday 31 January 2024.
+  const day = new Date(2024, 0, 31).getTime();
+  it.each([
+    ["ArrowLeft", 1, "2024-01-30"],
+    ["ArrowRight", 1, "2024-02-01"],
+    ["ArrowUp", 1, "2024-01-24"],
+    ["ArrowDown", 1, "2024-02-07"],
+    ["Home", 1, "2024-01-29"],
+    ["End", 1, "2024-02-04"],
+    ["Home", 0, "2024-01-28"],
+    ["End", 0, "2024-02-03"],
+    ["PageDown", 1, "2024-02-29"],
+    ["PageUp", 1, "2023-12-31"],
+  ])("%s with weeks from day %i goes to %s", (key, weekStartsOn, expected) => {
+    expect(dateKey(movedDay(day, key, weekStartsOn)!)).toBe(expected);
+  });
+
+  it("ignores other keys", () => {
+    expect(movedDay(day, "a", 1)).toBeNull();
   });
 });

@@ -1,7 +1,7 @@
 // The month picker of the sidebar: its weeks, the days the calendar shows and
 // the days with events.
 import { isGridView, viewDays } from "../calendar/views";
-import { addDays, dateKey, isoWeek, startOfMonth, startOfWeek } from "../i18n/dates";
+import { addDays, addMonths, dateKey, isoWeek, startOfMonth, startOfWeek } from "../i18n/dates";
 import type { Event } from "../model/records";
 import type { PageId } from "../store/clientStore";
 import type { ViewId } from "../store/settings";
@@ -40,4 +40,28 @@ export function eventDayKeys(events: readonly Event[], month: number): Set<strin
     keys.add(dateKey(event.start));
   }
   return keys;
+}
+
+/** The day a key moves the picker's focus to: arrows by a day or a week, Home and End to the week's ends, Page Up and Down by a month. */
+export function movedDay(day: number, key: string, weekStartsOn: number): number | null {
+  switch (key) {
+    case "ArrowLeft":
+      return addDays(day, -1);
+    case "ArrowRight":
+      return addDays(day, 1);
+    case "ArrowUp":
+      return addDays(day, -7);
+    case "ArrowDown":
+      return addDays(day, 7);
+    case "Home":
+      return startOfWeek(day, weekStartsOn);
+    case "End":
+      return addDays(startOfWeek(day, weekStartsOn), 6);
+    case "PageUp":
+      return addMonths(day, -1);
+    case "PageDown":
+      return addMonths(day, 1);
+    default:
+      return null;
+  }
 }

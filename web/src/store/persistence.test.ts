@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { expandLocalSeries } from "../events/recurrence";
+import { dateKey, dayStartAfter, nextDayStart, parseDateKey } from "../i18n/dates";
+import { clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture";
 import { flushHooks } from "./actions";
-import { createClientStore, initialClientState } from "./clientStore";
+import { createClientStore, initialClientState, type ClientStore } from "./clientStore";
 import { holdGoogleSecret } from "./googleSecret";
 import { createPersistence, migrateGraphIds, reanchorEvents, rescueName } from "./persistence";
 import type { Event } from "./records";
@@ -93,6 +96,57 @@ describe("reanchorEvents", () => {
     const [a, b] = reanchorEvents([timed, undated]);
     expect(a).toBe(timed);
     expect(b).toBe(undated);
+  });
+});
+
+describe("an all-day series saved in one zone and loaded in another", { timeout: zoneLoopTimeout }, () => {
+  // Daily from 5 March to 10 April 2024, over the spring changes of America,
+  // Europe, Chile and Lord Howe. Deleted: 10 and 31 March; 6 April detached.
+  const first = "2024-03-05";
+  const days = 37;
+  const deleted = ["2024-03-10", "2024-03-31"];
+  const detachedDay = "2024-04-06";
+
+  /** The local events document as the page writes it in the current zone. */
+  function written(): string {
+    const start = parseDateKey(first);
+    const master = event({ id: "local:s", uid: "local:s", allDay: true, start, end: nextDayStart(start), startDate: first, endDate: dateKey(nextDayStart(start)), rrule: { freq: "daily", interval: 1, count: days } });
+    const starts = new Map(expandLocalSeries([master], start, dayStartAfter(start, days)).map((o) => [o.startDate, o.start]));
+    const detachedStart = parseDateKey(detachedDay);
+    const detached = event({ id: "local:d", uid: "local:d", allDay: true, start: detachedStart, end: nextDayStart(detachedStart), startDate: detachedDay, endDate: dateKey(nextDayStart(detachedStart)) });
+    const exdates = [...deleted, detachedDay].map((key) => starts.get(key)!);
+    return JSON.stringify([{ ...master, rrule: { ...master.rrule, exdates } }, detached]);
+  }
+
+  it.each([
+    ["the zone of the run", undefined],
+    ["America/New_York", "America/New_York"],
+    ["Pacific/Apia", "Pacific/Apia"],
+    ["Asia/Kolkata", "Asia/Kolkata"],
+  ])("written in %s keeps its deletions in every zone", async (_, savedIn) => {
+    const text = await inZone(savedIn, written);
+    const expected: string[] = [];
+    for (let i = 0; i < days; i++) {
+      const key = dateKey(dayStartAfter(parseDateKey(first), i));
+      if (!deleted.includes(key) && key !== detachedDay) expected.push(key);
+    }
+    for (const loadedIn of [undefined, ...clockChangeZones, "Asia/Kolkata", "Pacific/Apia", "Pacific/Kiritimati", "America/Sao_Paulo"]) {
+      await inZone(loadedIn, async () => {
+        const { store, loadStores } = setup({ "local-events.json": text });
+        await loadStores();
+        const where = `loaded in ${loadedIn ?? process.env.TZ}`;
+        const [master, detached] = store.getState().localEvents;
+        expect(master!.start, where).toBe(parseDateKey(first));
+        const shown = expandLocalSeries([master!], parseDateKey("2024-03-01"), parseDateKey("2024-05-01"));
+        expect(shown.map((o) => o.startDate), where).toEqual(expected);
+        expect(detached, where).toMatchObject({ start: parseDateKey(detachedDay), end: nextDayStart(parseDateKey(detachedDay)) });
+      });
+    }
+  });
+
+  it("leaves the exceptions of timed series as they are", () => {
+    const timed = event({ start: 1_000, end: 2_000, startDate: "2024-03-01", rrule: { freq: "daily", exdates: [87_401_000] } });
+    expect(reanchorEvents([timed])[0]).toBe(timed);
   });
 });
 
@@ -201,7 +255,7 @@ describe("loadStores", () => {
     const { docs, store, loadStores, watchStores, pushToast } = setup({ [file]: text });
     await loadStores();
     const copy = rescueName(file);
-    expect(docs.writes).toEqual([{ name: copy, content: text }]);
+    expect(docs.writes[0]).toEqual({ name: copy, content: text });
     expect(pushToast).toHaveBeenCalledTimes(1);
     expect(pushToast.mock.calls[0]![0]).toContain(copy);
     expect(pushToast.mock.calls[0]![1]).toBe("error");
@@ -210,6 +264,108 @@ describe("loadStores", () => {
     store.setState({ settings: { ...store.getState().settings, hour12: true }, notes: { a: "b" }, localEvents: [] });
     await vi.runAllTimersAsync();
     expect(docs.files.get(file)).not.toBe(text);
+  });
+
+  it.each([
+    ["settings.json", '{"language": "en",', (s: ClientStore) => s.settings, defaultSettings],
+    ["notes.json", '["a"]', (s: ClientStore) => s.notes, {}],
+    ["local-events.json", '{"a":1}', (s: ClientStore) => s.localEvents, []],
+  ])("replaces a rescued %s with its starting content, so the next start rescues nothing", async (file, text, part, empty) => {
+    const first = setup({ [file]: text });
+    await first.loadStores();
+    await first.flushSaves();
+    expect(first.docs.writes.map((w) => w.name)).toEqual([rescueName(file), file]);
+    expect(JSON.parse(first.docs.files.get(file)!)).toEqual(empty);
+    expect(first.docs.files.get(rescueName(file))).toBe(text);
+
+    vi.setSystemTime(new Date(2024, 4, 7, 9, 0, 0));
+    const second = setup(Object.fromEntries(first.docs.files));
+    await second.loadStores();
+    second.watchStores();
+    await vi.runAllTimersAsync();
+    expect(second.pushToast).not.toHaveBeenCalled();
+    expect(second.docs.writes).toEqual([]);
+    expect(part(second.store.getState())).toEqual(empty);
+  });
+
+  describe("entries that are not records of the right shape", () => {
+    const ms = (id: string) => event({ id, sourceId: "ms-1" });
+    it.each([
+      [
+        "a null source beside a Microsoft one",
+        "settings.json",
+        { language: "en", sources: [null, microsoft, { id: "x" }, 7], clocks: [null, { id: "c", label: "C", tz: "Asia/Tokyo", lat: 0, lon: 0 }] },
+        (s: ClientStore) => [s.settings.language, s.settings.sources.map((x) => x.id), s.settings.clocks.map((c) => c.tz)],
+        ["en", ["local", "ms-1"], ["Asia/Tokyo"]],
+      ],
+      [
+        "a list that is no list and a null calendar",
+        "settings.json",
+        { sources: [{ ...microsoft, calendars: [null, { id: "cal", name: "Cal" }] }], projects: { a: 1 }, workDays: [1, null, 3] },
+        (s: ClientStore) => [s.settings.sources[1]!.calendars, s.settings.projects, s.settings.workDays],
+        [[{ id: "cal", name: "Cal" }], [], [1, 3]],
+      ],
+      [
+        "a null event and a cache entry that is an object",
+        "events-cache.json",
+        { "ms-1": [null, ms("ms-1:a:b:123"), { id: "ms-1:no-times" }], "ics-1": { id: "e" }, "ics-2": [] },
+        (s: ClientStore) => s.eventsBySource,
+        { "ms-1": [ms("ms-1:a:b")], "ics-2": [] },
+      ],
+      [
+        "null and numbers among local events",
+        "local-events.json",
+        [null, 5, "x", event({ id: "local:2" })],
+        (s: ClientStore) => s.localEvents.map((e) => e.id),
+        ["local:2"],
+      ],
+      ["a note that is no text", "notes.json", { a: "nota", b: null, c: { x: 1 } }, (s: ClientStore) => s.notes, { a: "nota" }],
+      ["a note record that is null", "notes-meta.json", { a: null, b: { title: "T" } }, (s: ClientStore) => s.noteMeta, { b: { title: "T" } }],
+      ["null bookmarks and shares", "bookmarks.json", [null, { id: "b1" }, []], (s: ClientStore) => s.bookmarks, [{ id: "b1" }]],
+      ["a share that is a text", "shares.json", ["s", { id: "s1" }], (s: ClientStore) => s.shares, [{ id: "s1" }]],
+      [
+        "null sync entries and unread counts that are no list",
+        "state.json",
+        { sync: { a: null, b: { state: "syncing" } }, unread: { a: { count: 1 }, b: [null, { id: "u" }] }, clockWeather: 3, weather: "sol" },
+        (s: ClientStore) => [s.sync, s.unread, s.clockWeather, s.weather],
+        [{ b: { state: "idle" } }, { b: [{ id: "u" }] }, {}, null],
+      ],
+    ])("%s: left out with one notice, the original kept, once over two starts", async (_, file, content, part, expected) => {
+      const settings: Record<string, string> = file === "settings.json" ? {} : { "settings.json": JSON.stringify({ sources: [defaultSettings.sources[0], microsoft] }) };
+      const text = JSON.stringify(content);
+      const first = setup({ ...settings, [file]: text });
+      await expect(first.loadStores()).resolves.toBeUndefined();
+      expect(first.store.getState().loaded).toBe(true);
+      expect(part(first.store.getState())).toEqual(expected);
+      expect(first.pushToast).toHaveBeenCalledTimes(1);
+      const [notice, kind] = first.pushToast.mock.calls[0]!;
+      expect(kind).toBe("error");
+      expect(notice).toContain(file);
+      expect(notice).toContain(rescueName(file));
+      await first.flushSaves();
+      expect(first.docs.files.get(rescueName(file))).toBe(text);
+      expect(first.docs.writes.map((w) => w.name)).toEqual([rescueName(file), file]);
+
+      const second = setup(Object.fromEntries(first.docs.files));
+      await second.loadStores();
+      await second.flushSaves();
+      expect(second.pushToast).not.toHaveBeenCalled();
+      expect(second.docs.writes).toEqual([]);
+      expect(part(second.store.getState())).toEqual(expected);
+    });
+
+    it("keeps the document untouched in this run when its copy cannot be saved", async () => {
+      const { docs, store, loadStores, watchStores, flushSaves, pushToast } = setup({ "local-events.json": "[null]" });
+      docs.failWrite.set(rescueName("local-events.json"), "Disco cheio");
+      await loadStores();
+      expect(store.getState().localEvents).toEqual([]);
+      expect(pushToast.mock.calls[0]![0]).toContain("Disco cheio");
+      watchStores();
+      store.setState({ localEvents: [event()] });
+      await vi.runAllTimersAsync();
+      await flushSaves();
+      expect(docs.files.get("local-events.json")).toBe("[null]");
+    });
   });
 
   it("never writes a damaged document whose copy could not be saved", async () => {

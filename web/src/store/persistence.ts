@@ -7,11 +7,12 @@
 // and could not be rescued, is never written during this run.
 import { hostCommands } from "../bridge/commands";
 import { failureText } from "../bridge/host";
-import { addDays, parseDateKey } from "../i18n/dates";
+import { DAY, dayStartAfter, nextDayStart, parseDateKey } from "../i18n/dates";
 import { translate } from "../i18n/translate";
 import { flushHooks, pushToast as pushClientToast } from "./actions";
 import { clientStore, type ClientStore, type ClientStoreApi } from "./clientStore";
 import type { Event, NoteMeta, SourceSync, StateDocument } from "./records";
+import { cleanDocument } from "./persistenceShapes";
 import { mergeSettings, type Settings } from "./settings";
 
 export const storeFiles = {
@@ -55,15 +56,32 @@ export interface PersistenceDeps {
 // ---------------------------------------------------------------------------
 // Pure steps of the load
 
+/**
+ * The exceptions of an all-day series moved with its master: each stays on its
+ * calendar date, counted in whole days from the stored start (both were
+ * midnights of the zone they were written in; summer time moves a midnight by
+ * hours, never by half a day).
+ */
+function reanchorExdates(event: Event, start: number): Event["rrule"] {
+  const rule = event.rrule;
+  if (!rule || !Array.isArray(rule.exdates) || typeof event.start !== "number" || event.start === start) return rule;
+  const storedStart = event.start;
+  const exdates = rule.exdates.map((exdate) =>
+    typeof exdate === "number" ? dayStartAfter(start, Math.round((exdate - storedStart) / DAY)) : exdate,
+  );
+  return { ...rule, exdates };
+}
+
 /** All-day events back on their dates in the current zone (it may have changed since they were stored). */
 export function reanchorEvents(events: readonly Event[]): Event[] {
   return events.map((event) => {
     if (!event || !event.allDay || typeof event.startDate !== "string") return event;
     const start = parseDateKey(event.startDate);
-    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : addDays(start, 1);
-    // By calendar day: the next local midnight, not 24 hours later.
-    if (!(end > start)) end = addDays(start, 1);
-    return { ...event, start, end };
+    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : nextDayStart(start);
+    // By calendar day: the next day's first instant, not 24 hours later.
+    if (!(end > start)) end = nextDayStart(start);
+    const rrule = reanchorExdates(event, start);
+    return rrule === event.rrule ? { ...event, start, end } : { ...event, start, end, rrule };
   });
 }
 
@@ -278,8 +296,12 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
     }
   }
 
-  /** Reads one document: its parsed value, or the empty value with a notice when it cannot be used. */
-  async function readDocument(role: StoreRole, shape: Shape): Promise<unknown> {
+  /**
+   * Reads one document: its parsed value without the entries of a wrong shape,
+   * or the empty value when it cannot be used. A damaged document is copied
+   * beside itself first, with a notice; `rescued` then holds its role.
+   */
+  async function readDocument(role: StoreRole, shape: Shape, rescued: Set<StoreRole>): Promise<unknown> {
     const file = storeFiles[role];
     let text: string | null;
     try {
@@ -293,28 +315,37 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
     }
     if (text === null || text.trim() === "") return undefined;
     let value: unknown;
+    let damaged = false;
     try {
       value = JSON.parse(text);
       if (value === null) return undefined;
       if (!hasShape(value, shape)) throw new Error("unexpected document");
     } catch {
-      const copy = rescueName(file);
-      try {
-        await deps.storeWrite(copy, text);
-        deps.pushToast(translate("store.damaged", { f: file, c: copy }), "error");
-      } catch (failure) {
-        const reason = translate("store.damagedKept", { f: file, e: failureText(failure) });
-        blocked.set(file, reason);
-        deps.pushToast(reason, "error");
-      }
-      return undefined;
+      damaged = true;
+      value = undefined;
+    }
+    if (!damaged) {
+      const clean = cleanDocument(role, value);
+      if (clean.dropped === 0) return value;
+      value = clean.value;
+    }
+    const copy = rescueName(file);
+    try {
+      await deps.storeWrite(copy, text);
+      deps.pushToast(translate(damaged ? "store.damaged" : "store.entriesDropped", { f: file, c: copy }), "error");
+      rescued.add(role);
+    } catch (failure) {
+      const reason = translate("store.damagedKept", { f: file, e: failureText(failure) });
+      blocked.set(file, reason);
+      deps.pushToast(reason, "error");
     }
     return value;
   }
 
   /** Fills the store from the documents in one change; the load itself writes no document. */
   async function loadStores(): Promise<void> {
-    const values = await Promise.all(loadOrder.map(({ role, shape }) => readDocument(role, shape)));
+    const rescued = new Set<StoreRole>();
+    const values = await Promise.all(loadOrder.map(({ role, shape }) => readDocument(role, shape, rescued)));
     const doc = Object.fromEntries(loadOrder.map(({ role }, i) => [role, values[i]])) as Partial<Record<StoreRole, unknown>>;
 
     const settings = mergeSettings(doc.settings);
@@ -352,6 +383,10 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
       clockWeather: meta.clockWeather ?? {},
       onboardingDismissed: meta.onboardingDismissed ?? false,
     });
+
+    // A rescued document is replaced by what the store now holds, so the next
+    // start does not find it damaged and rescue it again.
+    for (const role of rescued) write(storeFiles[role], contentOf[role]).catch(() => undefined);
   }
 
   /** Empties the event cache and writes it at once; a failure of that write goes to the caller. */

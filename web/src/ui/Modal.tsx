@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { useEffect, useRef, type ReactNode } from "react";
 import { translate } from "../i18n/translate";
 import { IconButton } from "./IconButton";
+import { useDialogFocus } from "./useDialogFocus";
 import { useOverlay } from "./useOverlay";
 
 export interface ModalProps {
@@ -18,6 +19,7 @@ const focusable = "input, select, textarea, button";
 export function Modal({ title, onClose, footer, width = 520, className, children }: ModalProps) {
   const frame = useRef<HTMLDivElement>(null);
   useOverlay(onClose);
+  useDialogFocus(frame);
 
   useEffect(() => {
     const el = frame.current;
