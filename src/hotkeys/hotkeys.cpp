@@ -2,10 +2,9 @@
 
 #include <mutex>
 
-#include "main/app_commands.h"
-#include "main/app_config.h"
+#include "app/app_commands.h"
+#include "app/app_config.h"
 #include "system/links.h"
-#include "tray/tray_events.h"
 
 namespace orvalis::hotkeys {
 
@@ -29,7 +28,7 @@ void join_next_meeting(Host& host) {
     if (link) {
         (void)system::open_external_link(host.desktop, *link);
     } else {
-        (void)tray::emit_tray_action(host.desktop, "nolink");
+        (void)emit_tray_action(host.desktop, "nolink");
     }
 }
 

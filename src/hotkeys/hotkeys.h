@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/dispatcher.h"
-#include "main/host.h"
+#include "app/dispatcher.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 
 namespace orvalis::hotkeys {

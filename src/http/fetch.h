@@ -8,7 +8,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "http/http_client.h"
-#include "main/args.h"
+#include "app/args.h"
 
 namespace orvalis::http {
 

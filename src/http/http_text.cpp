@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::http {
 
@@ -89,7 +89,7 @@ bool is_header_value(std::string_view text) {
 std::string_view trim_unicode_space(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
-        const storage::Utf8Step step = storage::decode_utf8(text, start);
+        const Utf8Step step = decode_utf8(text, start);
         if (!step.valid || !is_unicode_space(step.code_point)) break;
         start += step.length;
     }
@@ -98,7 +98,7 @@ std::string_view trim_unicode_space(std::string_view text) {
         // Step back to the start of the last character.
         std::size_t begin = end - 1;
         while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80 && end - begin < 4) --begin;
-        const storage::Utf8Step step = storage::decode_utf8(text, begin);
+        const Utf8Step step = decode_utf8(text, begin);
         if (!step.valid || begin + step.length != end || !is_unicode_space(step.code_point)) break;
         end = begin;
     }
@@ -126,7 +126,7 @@ std::string decode_body_text(std::string_view bytes) {
             continue;
         }
         text.append(bytes.data() + run, i - run);
-        const storage::Utf8Step step = storage::decode_utf8(bytes, i);
+        const Utf8Step step = decode_utf8(bytes, i);
         if (step.valid) {
             text.append(bytes.data() + i, step.length);
         } else {

@@ -1,6 +1,6 @@
 #include "main/context.h"
 
-#include "main/app_config.h"
+#include "app/app_config.h"
 
 namespace orvalis {
 

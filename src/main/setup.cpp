@@ -6,13 +6,12 @@
 
 #include <cerrno>
 
-#include "main/app_config.h"
-#include "main/app_icon.h"
-#include "platform/app_identity.h"
+#include "app/app_config.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "storage/store_files.h"
 #include "system/autostart.h"
+#include "system/toast.h"
 #include "tray/tray.h"
 
 namespace orvalis {
@@ -126,32 +125,6 @@ void migrate_legacy_autostart() {
     (void)system::write_autostart_entry(true);
 }
 
-std::optional<fs::path> write_toast_icon() {
-    auto folder = storage::ensure_data_dir();
-    if (!folder) return std::nullopt;
-    const fs::path path = *folder / toast_icon_file;
-    const auto image = app_icon_png();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || static_cast<std::uintmax_t>(info.st_size) != image.size()) {
-        const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-        (void)storage::write_atomic(path, bytes);
-    }
-    return path;
-}
-
-void register_toast_app_id(const std::optional<fs::path>& icon) {
-    (void)platform::RegistryKey::delete_tree(legacy_toast_key);
-    if (auto key = platform::RegistryKey::create(std::string(toast_key))) {
-        (void)key->set("DisplayName", platform::RegValue::sz(std::string(config::product_name)));
-        if (icon) (void)key->set("IconUri", platform::RegValue::sz(icon->string()));
-        (void)key->set("IconBackgroundColor", platform::RegValue::sz(std::string(toast_background_colour)));
-    }
-    platform::set_process_app_id(config::app_id);
-    // Notification servers name and draw the sender from its desktop entry.
-    (void)platform::write_desktop_entry(
-        {std::string(config::app_id), std::string(config::product_name), icon});
-}
-
 void show_main_fallback(platform::Desktop& desktop) {
     const auto label = config::main_label;
     if (desktop.has_window(label) && !desktop.is_window_visible(label)) (void)desktop.show_window(label);
@@ -160,7 +133,7 @@ void show_main_fallback(platform::Desktop& desktop) {
 Status setup_app(Host& host, bool start_minimized) {
     migrate_legacy_data();
     migrate_legacy_autostart();
-    register_toast_app_id(write_toast_icon());
+    system::register_toast_app_id(system::write_toast_icon());
     if (Status built = tray::build_tray(host); !built) return fail("Failed to setup app: " + built.error());
     if (!start_minimized) {
         platform::Desktop& desktop = host.desktop;

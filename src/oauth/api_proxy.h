@@ -7,9 +7,9 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "http/fetch.h"
-#include "main/app_state.h"
-#include "main/args.h"
-#include "main/host.h"
+#include "app/app_state.h"
+#include "app/args.h"
+#include "app/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {

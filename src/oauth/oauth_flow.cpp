@@ -16,7 +16,8 @@
 #include "core/guarded.h"
 #include "http/error_text.h"
 #include "http/http_text.h"
-#include "main/app_commands.h"
+#include "app/app_commands.h"
+#include "core/base64.h"
 #include "oauth/service_config.h"
 #include "oauth/strict_json.h"
 #include "oauth/token.h"
@@ -51,27 +52,10 @@ std::string random_alphanumeric(std::size_t length) {
     return text;
 }
 
-std::string base64url(const unsigned char* data, std::size_t size) {
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::uint32_t bits = 0;
-    int pending = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        bits = (bits << 8) | data[i];
-        pending += 8;
-        while (pending >= 6) {
-            pending -= 6;
-            out.push_back(alphabet[(bits >> pending) & 0x3F]);
-        }
-    }
-    if (pending > 0) out.push_back(alphabet[(bits << (6 - pending)) & 0x3F]);
-    return out;
-}
-
 std::string pkce_challenge(const std::string& verifier) {
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
     SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
-    return base64url(digest.data(), digest.size());
+    return base64url_encode(digest);
 }
 
 std::string unicode_lower(const std::string& text) {

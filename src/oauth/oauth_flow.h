@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/result.h"
-#include "main/dispatcher.h"
-#include "main/host.h"
+#include "app/dispatcher.h"
+#include "app/host.h"
 #include "oauth/loopback.h"
 #include "oauth/services.h"
 #include "oauth/vault.h"

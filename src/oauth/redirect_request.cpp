@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::oauth {
 
@@ -41,7 +41,7 @@ std::string percent_decode(std::string_view text) {
 
 // The second piece of the first line, or "/" when there is none.
 std::string request_target(std::string_view request_bytes) {
-    const std::string text = storage::to_valid_utf8(request_bytes);
+    const std::string text = to_valid_utf8(request_bytes);
     std::string_view line(text);
     if (const std::size_t end = line.find('\n'); end != std::string_view::npos) {
         line = line.substr(0, end);
@@ -50,7 +50,7 @@ std::string request_target(std::string_view request_bytes) {
     std::vector<std::string_view> pieces;
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < line.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(line, i);
+        const Utf8Step step = decode_utf8(line, i);
         if (is_white_space(step.code_point)) {
             if (start != std::string_view::npos) pieces.push_back(line.substr(start, i - start));
             start = std::string_view::npos;
@@ -161,10 +161,10 @@ bool is_forbidden_domain_character(char32_t c) {
 bool valid_host(std::string_view host) {
     if (host.empty()) return false;
     if (host.front() == '[') return host.size() >= 2 && host.back() == ']' && valid_ipv6(host.substr(1, host.size() - 2));
-    const std::string domain = storage::to_valid_utf8(percent_decode(host));
+    const std::string domain = to_valid_utf8(percent_decode(host));
     std::string lower;
     for (std::size_t i = 0; i < domain.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(domain, i);
+        const Utf8Step step = decode_utf8(domain, i);
         if (is_forbidden_domain_character(step.code_point) || step.code_point == 0xFFFD) return false;
         if (step.code_point < 0x80) {
             const char c = domain[i];
@@ -226,7 +226,7 @@ std::string form_decode(std::string_view text) {
     for (char& c : plus_as_space) {
         if (c == '+') c = ' ';
     }
-    return storage::to_valid_utf8(percent_decode(plus_as_space));
+    return to_valid_utf8(percent_decode(plus_as_space));
 }
 
 std::string escape_text(std::string_view text) {

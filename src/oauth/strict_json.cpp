@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::oauth {
 
@@ -196,7 +196,7 @@ private:
                     advance();
                     continue;
                 }
-                const storage::Utf8Step step = storage::decode_utf8(m_text, m_pos);
+                const Utf8Step step = decode_utf8(m_text, m_pos);
                 if (!step.valid) {
                     advance();
                     return fail_with("invalid UTF-8 in a string");
@@ -233,7 +233,7 @@ private:
                     if (low < 0xDC00 || low > 0xDFFF) return fail_with("lone leading surrogate in hex escape");
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                storage::append_utf8(out, static_cast<char32_t>(code));
+                append_utf8(out, static_cast<char32_t>(code));
                 break;
             }
             default:

@@ -11,8 +11,8 @@
 
 #include "core/result.h"
 #include "http/http_client.h"
-#include "main/app_state.h"
-#include "main/host.h"
+#include "app/app_state.h"
+#include "app/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {

@@ -10,8 +10,8 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "main/app_state.h"
-#include "main/host.h"
+#include "app/app_state.h"
+#include "app/host.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "oauth/services.h"
 
 namespace orvalis::oauth {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/guarded.h"
-#include "main/worker_pool.h"
+#include "app/worker_pool.h"
 #include "outlook/checks.h"
 #include "outlook/powershell.h"
 #include "outlook/scripts.h"

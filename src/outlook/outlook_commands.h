@@ -3,7 +3,7 @@
 #include <asio/any_io_executor.hpp>
 #include <functional>
 
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 
 namespace orvalis::outlook {
 

@@ -2,7 +2,8 @@
 
 #include "core/guarded.h"
 #include "outlook/child_process.h"
-#include "storage/utf8.h"
+#include "core/base64.h"
+#include "core/utf8.h"
 #include "system/links.h"
 
 namespace orvalis::outlook {
@@ -48,13 +49,13 @@ Result<std::string> script_answer(const ChildRun& run) {
             break;
     }
 
-    const std::string out = storage::to_valid_utf8(run.out);
+    const std::string out = to_valid_utf8(run.out);
     std::string_view answer = out;
     while (answer.starts_with(byte_order_mark)) answer.remove_prefix(byte_order_mark.size());
     answer = system::trim_white_space(answer);
     if (!answer.empty()) return std::string(answer);
 
-    std::string line = first_non_blank_line(storage::to_valid_utf8(run.err));
+    std::string line = first_non_blank_line(to_valid_utf8(run.err));
     if (line.empty()) line = no_answer_text;
     return fail(std::string(unavailable_prefix) + line);
 }
@@ -65,7 +66,7 @@ std::vector<std::uint8_t> utf16le_bytes(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size() * 2);
     for (std::size_t offset = 0; offset < text.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(text, offset);
+        const Utf8Step step = decode_utf8(text, offset);
         offset += step.length;
         const std::uint32_t c = step.code_point;
         if (c < 0x10000) {
@@ -74,29 +75,6 @@ std::vector<std::uint8_t> utf16le_bytes(std::string_view text) {
             put_unit(out, 0xD800 + ((c - 0x10000) >> 10));
             put_unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
         }
-    }
-    return out;
-}
-
-std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += alphabet[group >> 18];
-        out += alphabet[(group >> 12) & 0x3F];
-        out += alphabet[(group >> 6) & 0x3F];
-        out += alphabet[group & 0x3F];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        const std::uint32_t group = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
-        out += alphabet[group >> 18];
-        out += alphabet[(group >> 12) & 0x3F];
-        out += rest == 2 ? alphabet[(group >> 6) & 0x3F] : '=';
-        out += '=';
     }
     return out;
 }

@@ -16,9 +16,6 @@ namespace orvalis::outlook {
 // surrogate pairs, no byte-order mark. Ill-formed input becomes U+FFFD.
 std::vector<std::uint8_t> utf16le_bytes(std::string_view text);
 
-// Standard alphabet with "=" padding.
-std::string base64_encode(const std::vector<std::uint8_t>& bytes);
-
 // The form PowerShell takes after -EncodedCommand.
 std::string encoded_command(std::string_view script);
 

@@ -47,7 +47,10 @@ std::optional<fs::path> base_dir(const char* variable, const char* fallback_unde
 }
 
 // One entry of user-dirs.dirs: XDG_NAME_DIR="$HOME/sub" or XDG_NAME_DIR="/absolute".
-// The last entry of a name wins, as in GLib's reader.
+// The last entry of a name wins, as in GLib's reader. Our own reader rather than
+// g_get_user_special_dir, whose rules differ: GLib reads $HOME, $XDG_CONFIG_HOME and the
+// file once per process (its reload keeps entries since removed), keeps the backslash
+// escapes xdg-user-dirs writes, and takes "$HOMEWORK" as $HOME/WORK.
 std::optional<fs::path> user_dir(std::string_view key) {
     auto config = base_dir("XDG_CONFIG_HOME", ".config");
     if (!config) return std::nullopt;
@@ -98,6 +101,18 @@ std::optional<fs::path> user_dir(std::string_view key) {
     return found;
 }
 
+// A folder of the user dirs; without a usable entry (a system without xdg-user-dirs)
+// the one every Windows user has, $HOME/<name>, as browsers on Linux resolve it, made
+// when absent.
+std::optional<fs::path> user_folder(std::string_view key, const char* name_under_home) {
+    if (auto entry = user_dir(key)) return entry;
+    auto user_home = home();
+    if (!user_home) return std::nullopt;
+    fs::path folder = *user_home / name_under_home;
+    if (!create_folders(folder, 0755)) return std::nullopt;
+    return folder;
+}
+
 }  // namespace
 
 Result<fs::path> known_folder(KnownFolder folder) {
@@ -110,10 +125,10 @@ Result<fs::path> known_folder(KnownFolder folder) {
         path = base_dir("XDG_CONFIG_HOME", ".config");
         break;
     case KnownFolder::downloads:
-        path = user_dir("XDG_DOWNLOAD_DIR");
+        path = user_folder("XDG_DOWNLOAD_DIR", "Downloads");
         break;
     case KnownFolder::documents:
-        path = user_dir("XDG_DOCUMENTS_DIR");
+        path = user_folder("XDG_DOCUMENTS_DIR", "Documents");
         break;
     }
     if (!path) return unknown_path();

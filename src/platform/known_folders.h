@@ -13,8 +13,8 @@ inline constexpr std::string_view unknown_path_text = "unknown path";
 enum class KnownFolder {
     data,       // $XDG_DATA_HOME, else ~/.local/share
     config,     // $XDG_CONFIG_HOME, else ~/.config
-    downloads,  // XDG_DOWNLOAD_DIR of the user dirs
-    documents,  // XDG_DOCUMENTS_DIR of the user dirs
+    downloads,  // XDG_DOWNLOAD_DIR of the user dirs, else ~/Downloads (made when absent)
+    documents,  // XDG_DOCUMENTS_DIR of the user dirs, else ~/Documents (made when absent)
 };
 
 // Read from the environment on every call, so a changed environment takes effect.

@@ -36,8 +36,8 @@ protected:
 // The real file system.
 FileOps& system_file_ops();
 
-// The target with its extension (the part after the last dot, unless that dot starts
-// the name) replaced by "tmp", or ".tmp" appended when it has none.
+// The temporary file of a replace: ".<name>~" beside the target, a name that no valid
+// store name can take.
 std::filesystem::path temporary_path(const std::filesystem::path& target);
 
 // write_atomic over the given steps.

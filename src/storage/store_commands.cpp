@@ -8,7 +8,7 @@
 #include "platform/os_error.h"
 #include "platform/read_file.h"
 #include "storage/store_files.h"
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::storage {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 
 namespace orvalis::storage {
 

@@ -69,14 +69,14 @@ protected:
     }
 };
 
-// One lock per temporary file: writes that share one ("settings.json" and
-// "settings.bak" both use "settings.tmp", or two windows writing one document) take
-// turns. The map only grows by the handful of files the host writes.
-std::mutex& temporary_lock(const fs::path& temporary) {
+// One lock per target, so two writes of one document (two windows, or a write that
+// outlives the quit grace and a late one) take turns on its temporary file. The map
+// only grows by the handful of files the host writes.
+std::mutex& target_lock(const fs::path& target) {
     static std::mutex guard;
     static std::map<std::string, std::unique_ptr<std::mutex>> locks;
     std::lock_guard hold(guard);
-    auto& lock = locks[temporary.lexically_normal().string()];
+    auto& lock = locks[target.lexically_normal().string()];
     if (!lock) lock = std::make_unique<std::mutex>();
     return *lock;
 }
@@ -89,16 +89,13 @@ FileOps& system_file_ops() {
 }
 
 fs::path temporary_path(const fs::path& target) {
-    const std::string name = target.filename().string();
-    const std::size_t dot = name.rfind('.');
-    const std::string temporary =
-        dot == std::string::npos || dot == 0 ? name + ".tmp" : name.substr(0, dot) + ".tmp";
-    return target.parent_path() / temporary;
+    // "~" is no character of a store name, so no document can have this name.
+    return target.parent_path() / ("." + target.filename().string() + "~");
 }
 
 Status write_atomic(const fs::path& target, std::string_view content, FileOps& ops) {
     const fs::path temporary = temporary_path(target);
-    std::lock_guard turn(temporary_lock(temporary));
+    std::lock_guard turn(target_lock(target));
 
     auto handle = ops.create(temporary);
     if (!handle) return handle.failure();

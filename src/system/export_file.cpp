@@ -5,7 +5,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
-#include "storage/utf8.h"
+#include "core/utf8.h"
 #include "system/unicode_alnum.h"
 
 namespace orvalis::system {
@@ -43,7 +43,7 @@ std::string sanitize_export_name(std::string_view file_name) {
     std::string out;
     out.reserve(file_name.size());
     for (std::size_t i = 0; i < file_name.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(file_name, i);
+        const Utf8Step step = decode_utf8(file_name, i);
         const char32_t c = step.code_point;
         const bool keep = step.valid && (is_alphanumeric(c) || c == U' ' || c == U'-' || c == U'.' || c == U'_');
         if (keep) {
@@ -74,7 +74,7 @@ Result<std::string> export_file(std::string_view file_name, std::string_view con
     bytes += content;
     const fs::path path = *folder / name;
     if (Status written = write_file(path, bytes); !written) return fail(written.error());
-    return storage::path_text(path);
+    return path_text(path);
 }
 
 }  // namespace orvalis::system

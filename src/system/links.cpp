@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::system {
 
@@ -34,14 +34,14 @@ std::string ascii_lower(std::string_view text) {
 std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
-        const storage::Utf8Step step = storage::decode_utf8(text, begin);
+        const Utf8Step step = decode_utf8(text, begin);
         if (!step.valid || !is_white_space(step.code_point)) break;
         begin += step.length;
     }
     // Walk forward to find where the trailing run of white space starts.
     std::size_t end = begin;
     for (std::size_t i = begin; i < text.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(text, i);
+        const Utf8Step step = decode_utf8(text, i);
         i += step.length;
         if (!step.valid || !is_white_space(step.code_point)) end = i;
     }

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "platform/desktop.h"
 
 namespace orvalis::system {

@@ -1,18 +1,49 @@
 #include "system/toast.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <system_error>
 
-#include "main/app_commands.h"
-#include "main/app_config.h"
-#include "main/setup.h"
+#include "app/app_commands.h"
+#include "app/app_config.h"
+#include "app/app_icon.h"
+#include "platform/app_identity.h"
+#include "platform/desktop_entry.h"
+#include "platform/registry.h"
 #include "storage/store_files.h"
 #include "system/links.h"
 
 namespace orvalis::system {
 
 namespace fs = std::filesystem;
+
+std::optional<fs::path> write_toast_icon() {
+    auto folder = storage::ensure_data_dir();
+    if (!folder) return std::nullopt;
+    const fs::path path = *folder / toast_icon_file;
+    const auto image = app_icon_png();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || static_cast<std::uintmax_t>(info.st_size) != image.size()) {
+        const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+        (void)storage::write_atomic(path, bytes);
+    }
+    return path;
+}
+
+void register_toast_app_id(const std::optional<fs::path>& icon) {
+    (void)platform::RegistryKey::delete_tree(legacy_toast_key);
+    if (auto key = platform::RegistryKey::create(std::string(toast_key))) {
+        (void)key->set("DisplayName", platform::RegValue::sz(std::string(config::product_name)));
+        if (icon) (void)key->set("IconUri", platform::RegValue::sz(icon->string()));
+        (void)key->set("IconBackgroundColor", platform::RegValue::sz(std::string(toast_background_colour)));
+    }
+    platform::set_process_app_id(config::app_id);
+    // Notification servers name and draw the sender from its desktop entry.
+    (void)platform::write_desktop_entry(
+        {std::string(config::app_id), std::string(config::product_name), icon});
+}
 
 platform::ToastContent toast_content(const ToastRequest& request, const std::optional<fs::path>& icon) {
     platform::ToastContent content;

@@ -6,11 +6,23 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "main/args.h"
-#include "main/dispatcher.h"
+#include "app/args.h"
+#include "app/dispatcher.h"
 #include "platform/desktop.h"
 
 namespace orvalis::system {
+
+inline constexpr std::string_view toast_icon_file = "orvalis.png";
+inline constexpr std::string_view toast_key = "Software\\Classes\\AppUserModelId\\pt.orvalis.desktop";
+inline constexpr std::string_view legacy_toast_key = "Software\\Classes\\AppUserModelId\\pt.quillon.calendar";
+inline constexpr std::string_view toast_background_colour = "FF2C447F";
+
+// Writes the toast icon file when it is missing or of another size; answers its path,
+// none when the data folder cannot be made.
+std::optional<std::filesystem::path> write_toast_icon();
+
+// The name and icon that toasts are shown under.
+void register_toast_app_id(const std::optional<std::filesystem::path>& icon);
 
 inline constexpr std::string_view default_join_label = "Entrar";
 inline constexpr std::string_view default_open_label = "Abrir";

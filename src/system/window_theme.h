@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "main/host.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 
 namespace orvalis::system {

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "main/app_commands.h"
-#include "main/app_icon.h"
-#include "storage/utf8.h"
+#include "app/app_commands.h"
+#include "app/app_icon.h"
+#include "core/utf8.h"
 #include "system/links.h"
-#include "tray/tray_events.h"
 
 namespace orvalis::tray {
 
@@ -21,7 +20,7 @@ constexpr std::string_view quit_id = "quit";
 std::string first_characters(std::string_view text, std::size_t count) {
     std::size_t offset = 0;
     for (std::size_t taken = 0; taken < count && offset < text.size(); ++taken) {
-        offset += storage::decode_utf8(text, offset).length;
+        offset += decode_utf8(text, offset).length;
     }
     return std::string(text.substr(0, offset));
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "main/args.h"
-#include "main/dispatcher.h"
-#include "main/host.h"
+#include "app/args.h"
+#include "app/dispatcher.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 
 namespace orvalis::tray {

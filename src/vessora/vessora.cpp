@@ -8,7 +8,7 @@
 #include "oauth/vault.h"
 #include "platform/read_file.h"
 #include "storage/store_files.h"
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
 namespace orvalis::vessora {
 
@@ -20,7 +20,7 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 bool is_acceptable_key(std::string_view key) {
     if (key.size() > max_key_bytes) return false;
     for (std::size_t offset = 0; offset < key.size();) {
-        const storage::Utf8Step step = storage::decode_utf8(key, offset);
+        const Utf8Step step = decode_utf8(key, offset);
         if (!step.valid || is_control(step.code_point)) return false;
         offset += step.length;
     }
@@ -86,7 +86,7 @@ std::optional<std::string> read_vessora_key(const oauth::Services& services) {
     auto content = platform::read_whole_file(*folder / key_file_name);
     if (!content || !*content) return std::nullopt;
     auto plain = oauth::unprotect_secret(services, **content);
-    if (!plain || !storage::is_valid_utf8(*plain)) return std::nullopt;
+    if (!plain || !is_valid_utf8(*plain)) return std::nullopt;
     const std::string_view trimmed = http::trim_unicode_space(*plain);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);

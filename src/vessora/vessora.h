@@ -10,7 +10,7 @@
 #include "core/result.h"
 #include "http/fetch.h"
 #include "http/http_client.h"
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "oauth/services.h"
 
 namespace orvalis::vessora {

@@ -100,7 +100,10 @@ test("closing with close-to-tray off ends the program within about 3 s, even whe
     await session.execute("window.__events = []; window.orvalisHost.listen('tray-action', (e) => window.__events.push(e.payload));");
     assert.deepEqual(await session.invoke("set_close_to_tray", { enabled: false }), { ok: true, value: null });
     const before = Date.now();
-    await session.execute("window.orvalisHost.window.close();");
+    // The page hangs right after asking to close, so it never answers the quit request.
+    await session.execute(
+      "window.orvalisHost.window.close(); setTimeout(() => { const end = Date.now() + 8000; while (Date.now() < end); }, 0);",
+    );
     const exit = await waitFor(recorder.read, { timeout: 8000, what: "the program to end" });
     assert.equal(exit.code, 0);
     const ms = exit.at - before;
@@ -110,17 +113,17 @@ test("closing with close-to-tray off ends the program within about 3 s, even whe
   }
 });
 
-test("the quit request reaches the page as tray-action quit", async () => {
-  const { driver, session } = await recordedSession(["--minimized"]);
+test("the quit request reaches the page as tray-action quit, and the page ends the program", async () => {
+  const { driver, session, recorder } = await recordedSession(["--minimized"]);
   try {
-    await session.execute("window.__events = []; window.orvalisHost.listen('tray-action', (e) => window.__events.push(e.payload));");
+    await waitFor(() => session.execute("return document.querySelector('.app') !== null;"), { what: "the loaded page" });
     await session.invoke("set_close_to_tray", { enabled: false });
+    const before = Date.now();
     await session.execute("window.orvalisHost.window.close();");
-    const events = await waitFor(async () => {
-      const seen = await session.execute("return window.__events;");
-      return seen.length ? seen : null;
-    }, { timeout: 2500, what: "tray-action" });
-    assert.deepEqual(events, ["quit"]);
+    // The page saves and calls quit_app: sooner than the host's own 3 s.
+    const exit = await waitFor(recorder.read, { timeout: 8000, what: "the program to end" });
+    assert.equal(exit.code, 0);
+    assert.ok(exit.at - before < 2500, `ended after ${exit.at - before} ms`);
   } finally {
     await driver.stop();
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/host.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 
 namespace orvalis::testing {

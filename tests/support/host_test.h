@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/fake_desktop.h"
 
 namespace orvalis::testing {

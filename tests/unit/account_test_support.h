@@ -11,7 +11,7 @@
 
 #include "http/http_client.h"
 #include "http_test_server.h"
-#include "main/app_state.h"
+#include "app/app_state.h"
 #include "oauth/services.h"
 #include "oauth/vault.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/app_config.h"
+#include "app/app_config.h"
 #include "main/assets.h"
 #include "main/context.h"
 

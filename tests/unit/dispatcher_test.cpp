@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "main/app_commands.h"
-#include "main/dispatcher.h"
+#include "app/app_commands.h"
+#include "app/dispatcher.h"
 #include "support/fake_desktop.h"
 
 namespace orvalis {

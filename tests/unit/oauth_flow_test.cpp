@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "account_test_support.h"
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "oauth/oauth_flow.h"
 #include "raw_http_client.h"
 #include "support/fake_desktop.h"

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <regex>
 
-#include "main/dispatcher.h"
-#include "main/worker_pool.h"
+#include "app/dispatcher.h"
+#include "app/worker_pool.h"
 #include "outlook/outlook_commands.h"
 #include "outlook/powershell.h"
 #include "outlook/scripts.h"

@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/base64.h"
 #include "outlook/powershell.h"
 #include "support/fake_powershell.h"
 #include "support/temp_home.h"
@@ -46,7 +47,7 @@ TEST(OutlookEncodingTest, Base64UsesTheStandardAlphabetWithPadding) {
         {{0xFB, 0xFF}, "+/8="},
         {{0x00, 0x00, 0x00}, "AAAA"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(outlook::base64_encode(bytes), text) << text;
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_encode(bytes), text) << text;
     EXPECT_EQ(outlook::encoded_command("a\xC3\xA3"), "YQDjAA==");
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/app_commands.h"
+#include "app/app_commands.h"
 #include "support/host_test.h"
 
 namespace orvalis {

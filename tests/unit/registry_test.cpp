@@ -16,38 +16,58 @@ using platform::RegType;
 using platform::RegValue;
 using testing::read_file;
 using testing::TempHome;
+using testing::write_file;
 
-TEST(KnownFoldersTest, UserDirsAreReadFromTheConfigurationFolder) {
+TEST(KnownFoldersTest, UserDirsAreReadFromTheConfigurationFolderElseTheHomeFolderIsUsed) {
     TempHome home;
+    const std::string fallback = (home.root / "Downloads").string();
     struct Case {
-        std::string file;
-        std::string downloads;  // empty: cannot be resolved
+        std::optional<std::string> file;  // none: no user-dirs file
+        std::string downloads;
     };
     const Case cases[] = {
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", (home.root / "Downloads").string()},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Transfer\"\n", (home.root / "Transfer").string()},
         {"  XDG_DOWNLOAD_DIR = \"/srv/in\\\\box\"\n", "/srv/in\\box"},
         {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", home.root.string()},
         {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", (home.root / "b").string()},
-        {"# XDG_DOWNLOAD_DIR=\"$HOME/x\"\n", ""},
-        {"XDG_DOWNLOAD_DIR=relative\n", ""},
-        {"XDG_DOWNLOAD_DIR=\"relative\"\n", ""},
-        {"XDG_DOWNLOAD_DIR=\"$HOMEWORK\"\n", ""},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/unterminated\n", ""},
-        {"XDG_DOWNLOAD_DIRS=\"$HOME/x\"\n", ""},
+        // No usable entry: the home folder's Downloads.
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", fallback},
+        {"# XDG_DOWNLOAD_DIR=\"$HOME/x\"\n", fallback},
+        {"XDG_DOWNLOAD_DIR=relative\n", fallback},
+        {"XDG_DOWNLOAD_DIR=\"relative\"\n", fallback},
+        {"XDG_DOWNLOAD_DIR=\"$HOMEWORK\"\n", fallback},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/unterminated\n", fallback},
+        {"XDG_DOWNLOAD_DIRS=\"$HOME/x\"\n", fallback},
+        {std::nullopt, fallback},
     };
     for (const Case& c : cases) {
-        home.write_user_dirs(c.file);
-        auto folder = platform::known_folder(platform::KnownFolder::downloads);
-        if (c.downloads.empty()) {
-            ASSERT_FALSE(folder.ok()) << c.file;
-            EXPECT_EQ(folder.error(), "unknown path");
+        fs::remove_all(home.root / "Downloads");
+        if (c.file) {
+            home.write_user_dirs(*c.file);
         } else {
-            ASSERT_TRUE(folder.ok()) << c.file;
-            EXPECT_EQ(folder->string(), c.downloads) << c.file;
+            fs::remove(home.config / "user-dirs.dirs");
         }
+        const std::string shown = c.file.value_or("(no file)");
+        auto folder = platform::known_folder(platform::KnownFolder::downloads);
+        ASSERT_TRUE(folder.ok()) << shown;
+        EXPECT_EQ(folder->string(), c.downloads) << shown;
+        // Only the fallback is made; an entry's folder is made by whoever writes into it.
+        EXPECT_EQ(fs::is_directory(home.root / "Downloads"), c.downloads == fallback) << shown;
     }
+
     fs::remove(home.config / "user-dirs.dirs");
-    EXPECT_FALSE(platform::known_folder(platform::KnownFolder::documents).ok());
+    EXPECT_EQ(*platform::known_folder(platform::KnownFolder::documents), home.root / "Documents");
+    EXPECT_TRUE(fs::is_directory(home.root / "Documents"));
+    home.write_user_dirs("XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+    EXPECT_EQ(*platform::known_folder(platform::KnownFolder::documents), fs::path("/srv/docs"));
+
+    // A fallback that cannot be made is not resolved.
+    fs::remove_all(home.root / "Documents");
+    home.write_user_dirs("");
+    write_file(home.root / "Documents", "a file");
+    auto blocked = platform::known_folder(platform::KnownFolder::documents);
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error(), "unknown path");
 }
 
 TEST(KnownFoldersTest, BaseFoldersIgnoreRelativeValuesAndNeedAHome) {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-#include "main/reminder_window.h"
+#include "system/reminder_window.h"
 #include "support/host_test.h"
 #include "system/window_theme.h"
 

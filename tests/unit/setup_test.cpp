@@ -2,10 +2,11 @@
 
 #include <map>
 
-#include "main/app_icon.h"
+#include "app/app_icon.h"
 #include "main/setup.h"
 #include "platform/registry.h"
 #include "support/host_test.h"
+#include "system/toast.h"
 #include "support/temp_home.h"
 
 namespace orvalis {
@@ -176,16 +177,16 @@ TEST_F(SetupTest, ToastIconIsRewrittenOnlyWhenMissingOrOfAnotherSize) {
     const fs::path icon = data_dir() / "orvalis.png";
     const std::string embedded = icon_bytes();
 
-    EXPECT_EQ(write_toast_icon(), icon);
+    EXPECT_EQ(system::write_toast_icon(), icon);
     EXPECT_EQ(read_file(icon), embedded) << "missing: written";
 
     write_file(icon, embedded.substr(0, embedded.size() - 1));
-    EXPECT_EQ(write_toast_icon(), icon);
+    EXPECT_EQ(system::write_toast_icon(), icon);
     EXPECT_EQ(read_file(icon), embedded) << "another size: replaced";
 
     const std::string same_size(embedded.size(), 'x');
     write_file(icon, same_size);
-    EXPECT_EQ(write_toast_icon(), icon);
+    EXPECT_EQ(system::write_toast_icon(), icon);
     EXPECT_EQ(read_file(icon), same_size) << "the embedded size: kept";
 }
 
@@ -197,7 +198,7 @@ TEST_F(SetupTest, ToastIdentityReplacesTheFormerKeyAndWritesTheDesktopEntry) {
                     ->set("kept", RegValue::dword(1)));
 
     const fs::path icon = data_dir() / "orvalis.png";
-    register_toast_app_id(icon);
+    system::register_toast_app_id(icon);
 
     EXPECT_FALSE(RegistryKey::open(former, platform::RegAccess::read));
     EXPECT_FALSE(RegistryKey::open(former + "\\Sub", platform::RegAccess::read));

@@ -13,7 +13,7 @@
 #include "storage/file_ops.h"
 #include "storage/store_commands.h"
 #include "storage/store_files.h"
-#include "storage/utf8.h"
+#include "core/utf8.h"
 #include "support/host_test.h"
 #include "support/temp_home.h"
 
@@ -62,16 +62,14 @@ TEST(ValidateFileNameTest, AdmitsOnlyShortAsciiNamesWithoutADoubleDot) {
     }
 }
 
-TEST(TemporaryPathTest, ReplacesTheExtensionOrAppendsOne) {
+TEST(TemporaryPathTest, IsHiddenBesideTheTargetAndNoValidStoreName) {
     const std::pair<std::string, std::string> cases[] = {
-        {"settings.json", "settings.tmp"}, {"notes-meta.json", "notes-meta.tmp"},
-        {"accounts.vault", "accounts.tmp"}, {"vessora.key", "vessora.tmp"},
-        {"archive.tar.gz", "archive.tar.tmp"}, {"README", "README.tmp"},
-        {".hidden", ".hidden.tmp"},         {"name.", "name.tmp"},
-        {"settings.bak", "settings.tmp"},
+        {"settings.json", ".settings.json~"}, {"notes.tmp", ".notes.tmp~"},   {"archive.tar.gz", ".archive.tar.gz~"},
+        {"README", ".README~"},               {".hidden", "..hidden~"},       {"settings.bak", ".settings.bak~"},
     };
     for (const auto& [target, temporary] : cases) {
         EXPECT_EQ(storage::temporary_path(fs::path("/d") / target), fs::path("/d") / temporary) << target;
+        EXPECT_FALSE(storage::validate_file_name(temporary).ok()) << temporary;
     }
 }
 
@@ -87,8 +85,8 @@ TEST(Utf8Test, ReplacesEachMaximalIllFormedSubpart) {
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
     for (const auto& [in, out] : cases) {
-        EXPECT_EQ(storage::to_valid_utf8(in), out);
-        EXPECT_EQ(storage::is_valid_utf8(in), in == out);
+        EXPECT_EQ(to_valid_utf8(in), out);
+        EXPECT_EQ(is_valid_utf8(in), in == out);
     }
 }
 
@@ -127,16 +125,16 @@ TEST(WriteAtomicTest, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
         bool ok;
     };
     const Case cases[] = {
-        {"", {"create settings.tmp", "write 3", "flush", "close", "rename settings.tmp settings.json", "flush-folder /d"},
+        {"", {"create .settings.json~", "write 3", "flush", "close", "rename .settings.json~ settings.json", "flush-folder /d"},
          true},
-        {"create", {"create settings.tmp"}, false},
-        {"write", {"create settings.tmp", "write 3", "close"}, false},
-        {"flush", {"create settings.tmp", "write 3", "flush", "close"}, false},
-        {"close", {"create settings.tmp", "write 3", "flush", "close"}, false},
-        {"rename", {"create settings.tmp", "write 3", "flush", "close", "rename settings.tmp settings.json"}, false},
+        {"create", {"create .settings.json~"}, false},
+        {"write", {"create .settings.json~", "write 3", "close"}, false},
+        {"flush", {"create .settings.json~", "write 3", "flush", "close"}, false},
+        {"close", {"create .settings.json~", "write 3", "flush", "close"}, false},
+        {"rename", {"create .settings.json~", "write 3", "flush", "close", "rename .settings.json~ settings.json"}, false},
         // The document is in place by then; only its durability is in doubt.
         {"flush-folder",
-         {"create settings.tmp", "write 3", "flush", "close", "rename settings.tmp settings.json", "flush-folder /d"},
+         {"create .settings.json~", "write 3", "flush", "close", "rename .settings.json~ settings.json", "flush-folder /d"},
          true},
     };
     for (const Case& c : cases) {
@@ -253,7 +251,7 @@ TEST_F(StoreFilesTest, ReadOfInvalidUtf8OrOfAFolderFailsWithTheSystemsText) {
 TEST_F(StoreFilesTest, AFailedWriteLeavesThePreviousDocumentIntact) {
     ASSERT_EQ(run("store_write", {{"name", "state.json"}, {"content", "old"}}), nullptr);
     // The temporary file cannot be created: a folder holds its name.
-    fs::create_directory(folder() / "state.tmp");
+    fs::create_directory(folder() / ".state.json~");
     bool ok = true;
     EXPECT_EQ(run("store_write", {{"name", "state.json"}, {"content", "new"}}, &ok), Json("Is a directory"));
     EXPECT_FALSE(ok);
@@ -266,12 +264,12 @@ TEST_F(StoreFilesTest, AFailedRenameKeepsTheTemporaryFileForTheNextWriteToReuse)
     fs::create_directories(folder() / "notes.json" / "inside");
     Status failed = storage::write_atomic(folder() / "notes.json", "first, long content");
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(read_file(folder() / "notes.tmp"), "first, long content");
+    EXPECT_EQ(read_file(folder() / ".notes.json~"), "first, long content");
 
     fs::remove_all(folder() / "notes.json");
     ASSERT_TRUE(storage::write_atomic(folder() / "notes.json", "second").ok());
     EXPECT_EQ(read_file(folder() / "notes.json"), "second");
-    EXPECT_FALSE(fs::exists(folder() / "notes.tmp"));
+    EXPECT_FALSE(fs::exists(folder() / ".notes.json~"));
 }
 
 TEST_F(StoreFilesTest, DataDirAnswersThePathAndReplacesBytesThatAreNotUtf8) {
@@ -319,7 +317,17 @@ private:
     static storage::FileOps& real() { return storage::system_file_ops(); }
 };
 
-TEST_F(StoreFilesTest, WritesThatShareATemporaryFileTakeTurns) {
+TEST_F(StoreFilesTest, ADocumentNamedLikeAnotherOnesTemporaryFileSurvivesItsWrites) {
+    for (const std::string name : {"notes.tmp", ".notes.json", "notes.json.tmp"}) {
+        ASSERT_EQ(run("store_write", {{"name", name}, {"content", "kept " + name}}), nullptr);
+    }
+    ASSERT_EQ(run("store_write", {{"name", "notes.json"}, {"content", "notes"}}), nullptr);
+    EXPECT_EQ(run("store_read", {{"name", "notes.tmp"}}), Json("kept notes.tmp"));
+    EXPECT_EQ(run("store_read", {{"name", "notes.json"}}), Json("notes"));
+    EXPECT_EQ(run("store_read", {{"name", ".notes.json"}}), Json("kept .notes.json"));
+}
+
+TEST_F(StoreFilesTest, WritesOfOneDocumentTakeTurns) {
     ASSERT_TRUE(storage::ensure_data_dir().ok());
     OverlapOps ops;
     auto writer = [&](const std::string& name) {
@@ -328,12 +336,11 @@ TEST_F(StoreFilesTest, WritesThatShareATemporaryFileTakeTurns) {
         }
     };
     std::thread first(writer, "settings.json");
-    std::thread second(writer, "settings.bak");
+    std::thread second(writer, "settings.json");
     first.join();
     second.join();
     EXPECT_EQ(ops.most.load(), 1);
     EXPECT_TRUE(read_file(folder() / "settings.json") == "settings.json" + std::string(20000, 'x'));
-    EXPECT_TRUE(read_file(folder() / "settings.bak") == "settings.bak" + std::string(20000, 'x'));
 }
 
 TEST_F(StoreFilesTest, AWriterKilledAtAnyMomentLeavesOneOfTheVersionsWritten) {

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeDesktop;
 using testing::read_file;
+using testing::write_file;
 using testing::TempHome;
 using Log = std::vector<std::string>;
 
@@ -68,16 +69,26 @@ TEST_F(SystemTest, ExportWritesIntoDownloadsWithTheMarkAndReplacesAnEarlierFile)
 }
 
 TEST_F(SystemTest, ExportFallsBackToDocumentsAndThenFails) {
+    // Downloads can be neither read from the user dirs nor made in the home folder.
+    write_file(home.root / "Downloads", "a file");
     home.write_user_dirs("XDG_DOCUMENTS_DIR=\"" + (home.root / "Meus \\\"Docs\\\"").string() + "\"\n");
     Answer answer = run("export_file", {{"fileName", "notas.md"}, {"content", "# Notas"}});
     ASSERT_TRUE(answer.ok) << answer.payload;
     EXPECT_EQ(answer.payload, Json((home.root / "Meus \"Docs\"" / "notas.md").string()));
     EXPECT_EQ(read_file(home.root / "Meus \"Docs\"" / "notas.md"), "# Notas");
 
+    write_file(home.root / "Documents", "a file");
     home.write_user_dirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
     answer = run("export_file", {{"fileName", "notas.md"}, {"content", "# Notas"}});
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.payload, Json("unknown path"));
+}
+
+TEST_F(SystemTest, ExportWithoutAUserDirsFileWritesIntoTheHomeFoldersDownloads) {
+    Answer answer = run("export_file", {{"fileName", "agenda.ics"}, {"content", "BEGIN:VCALENDAR"}});
+    ASSERT_TRUE(answer.ok) << answer.payload;
+    EXPECT_EQ(answer.payload, Json((home.root / "Downloads" / "agenda.ics").string()));
+    EXPECT_EQ(read_file(home.root / "Downloads" / "agenda.ics"), "BEGIN:VCALENDAR");
 }
 
 TEST_F(SystemTest, ExportNamesThatNameTheFolderOrItsParentFailAndWriteNothing) {

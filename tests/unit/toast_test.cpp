@@ -30,7 +30,7 @@ protected:
         for (auto& task : delayed) task.task();
     }
 
-    fs::path icon_path() { return *storage::ensure_data_dir() / toast_icon_file; }
+    fs::path icon_path() { return *storage::ensure_data_dir() / system::toast_icon_file; }
 
     static Buttons buttons(const platform::ToastContent& content) {
         Buttons out;

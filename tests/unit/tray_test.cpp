@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/app_icon.h"
+#include "app/app_icon.h"
 #include "tray/tray.h"
 #include "support/host_test.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "account_test_support.h"
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "oauth/vault.h"
 #include "oauth/web_access_commands.h"
 #include "support/fake_desktop.h"

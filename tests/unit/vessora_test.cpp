@@ -4,7 +4,7 @@
 
 #include "account_test_support.h"
 #include "http/http_text.h"
-#include "main/dispatcher.h"
+#include "app/dispatcher.h"
 #include "oauth/vault.h"
 #include "support/fake_desktop.h"
 #include "vessora/vessora.h"

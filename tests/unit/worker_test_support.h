@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/host.h"
+#include "app/host.h"
 
 namespace orvalis::testing {
 

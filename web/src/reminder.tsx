@@ -1,5 +1,5 @@
 import { createRoot } from "react-dom/client";
 import "./styles/base.css";
-import { ReminderPage } from "./pages/ReminderPage";
+import { ReminderApp } from "./reminders/ReminderApp";
 
-createRoot(document.getElementById("root")!).render(<ReminderPage />);
+createRoot(document.getElementById("root")!).render(<ReminderApp />);

@@ -16,6 +16,7 @@
 #include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/single_instance.h"
 #include "platform/gtk/x11_theme.h"
+#include "platform/bridge_message.h"
 #include "platform/shell.h"
 
 namespace orvalis::platform::gtk {
@@ -81,6 +82,8 @@ struct WindowRecord {
     Press last_press;
     bool fixed_size = false;  // not resizable: its size is held by geometry hints
     GtkDesktop::Impl* owner = nullptr;
+    std::string page;                 // what the view loads, again after its process ends
+    std::vector<gint64> page_reloads;  // monotonic times of the recent reloads
 };
 
 struct GtkDesktop::Impl {
@@ -253,6 +256,29 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
 }
 
+// A page whose web process ended (a crash, or the system reclaiming memory) is loaded
+// again; one that keeps ending gets a plain error page instead of a reload loop. The
+// host's state, the tray and the shortcuts are untouched.
+constexpr std::size_t max_page_reloads = 3;
+constexpr gint64 page_reload_span_us = 60 * G_USEC_PER_SEC;
+constexpr const char* crashed_page_html =
+    "<!doctype html><meta charset=\"utf-8\"><body style=\"font-family:sans-serif;padding:2em\">"
+    "<p>A página do orvalis terminou inesperadamente várias vezes. Feche e volte a abrir o programa.</p>";
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    const gint64 now = g_get_monotonic_time();
+    auto& reloads = record->page_reloads;
+    std::erase_if(reloads, [now](gint64 at) { return now - at > page_reload_span_us; });
+    if (reloads.size() >= max_page_reloads) {
+        // Under our own address, which is the only one the views may show.
+        webkit_web_view_load_html(view, crashed_page_html, page_uri(record->page).c_str());
+        return;
+    }
+    reloads.push_back(now);
+    webkit_web_view_load_uri(view, page_uri(record->page).c_str());
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
@@ -381,6 +407,7 @@ WebKitWebView* GtkDesktop::Impl::new_view(const WindowSpec& spec, WindowRecord* 
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), record);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), record);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), record);
     if (!spec.zoom_hotkeys) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
     if (automated) g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
     // Dropped files never reach the page.
@@ -393,6 +420,7 @@ Status GtkDesktop::Impl::create_window(const WindowSpec& spec) {
     auto record = std::make_unique<WindowRecord>();
     record->label = spec.label;
     record->owner = this;
+    record->page = spec.page;
     WindowRecord* raw = record.get();
 
     GtkWidget* window = gtk_application_window_new(app);
@@ -478,46 +506,56 @@ void GtkDesktop::Impl::handle_message(WindowRecord* record, JSCValue* value, Web
         return;
     }
     char* text = jsc_value_to_json(value, 0);
-    Json message = text ? Json::parse(text, nullptr, false) : Json();
+    Result<BridgeMessage> parsed = fail(std::string(invalid_message_text));
+    if (text) parsed = parse_bridge_message(text);
     g_free(text);
-    if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string()) {
-        answer->reject("mensagem inválida");
+    if (!parsed) {
+        answer->reject(parsed.error());
         return;
     }
-    const std::string kind = message["kind"];
+    BridgeMessage& message = *parsed;
+    const std::string kind = message.kind;
     if (kind == "invoke") {
-        const Json& cmd = message.value("cmd", Json());
+        const Json cmd = take_field(message, "cmd");
         if (!cmd.is_string()) {
-            answer->reject("mensagem inválida");
+            answer->reject(std::string(invalid_message_text));
             return;
         }
-        CommandCall call{cmd.get<std::string>(), message.value("args", Json::object()), record->label, answer};
+        if (message.too_deep) {
+            answer->reject(too_deep_args_text(cmd.get<std::string>()));
+            return;
+        }
+        CommandCall call{cmd.get<std::string>(), take_field(message, "args", Json::object()), record->label, answer};
         const std::string name = call.name;
         if (!handlers.on_command || !handlers.on_command(std::move(call))) {
             answer->reject("Command " + name + " not found");
         }
         return;
     }
+    if (message.too_deep) {
+        answer->reject(std::string(invalid_message_text));
+        return;
+    }
     if (kind == "emit") {
-        const Json label = message.value("label", Json());
-        const Json event = message.value("event", Json());
+        const Json label = take_field(message, "label");
+        const Json event = take_field(message, "event");
         if (!label.is_string() || !event.is_string()) {
-            answer->reject("mensagem inválida");
+            answer->reject(std::string(invalid_message_text));
             return;
         }
         if (WindowRecord* target = find(label.get<std::string>())) {
-            deliver(target, event.get<std::string>(), message.value("payload", Json()));
+            deliver(target, event.get<std::string>(), take_field(message, "payload"));
         }
         answer->resolve(nullptr);
         return;
     }
     if (kind == "window") {
-        const Json op = message.value("op", Json());
+        const Json op = take_field(message, "op");
         if (!op.is_string()) {
-            answer->reject("mensagem inválida");
+            answer->reject(std::string(invalid_message_text));
             return;
         }
-        Result<Json> result = window_operation(record, op.get<std::string>(), message.value("args", Json::array()));
+        Result<Json> result = window_operation(record, op.get<std::string>(), take_field(message, "args", Json::array()));
         if (result) {
             answer->resolve(*result);
         } else {
@@ -525,7 +563,7 @@ void GtkDesktop::Impl::handle_message(WindowRecord* record, JSCValue* value, Web
         }
         return;
     }
-    answer->reject("mensagem inválida");
+    answer->reject(std::string(invalid_message_text));
 }
 
 Result<Json> GtkDesktop::Impl::window_operation(WindowRecord* record, const std::string& op, const Json& args) {

@@ -5,6 +5,8 @@ import { setHour12, setLanguage, translate } from "../i18n/translate";
 import { pushToast } from "../store/actions";
 import { clientStore, type ClientStoreApi } from "../store/clientStore";
 import { loadStores, watchStores } from "../store/persistence";
+import { joinBinding } from "../reminders/joinKey";
+import { checkReminders, joinNextMeeting, listenHostEvents } from "../reminders/reminderEngine";
 import { syncEngine } from "../sync/syncEngine";
 import { syncBindings, windowKeyHandler, type KeyBinding } from "./windowKeys";
 
@@ -134,5 +136,7 @@ export const startPage = createStartPage({
   sync: syncEngine,
   pushToast,
   window: browserWindow(),
-  keyBindings: () => [...syncBindings(syncEngine.syncAll)],
+  keyBindings: () => [...syncBindings(syncEngine.syncAll), joinBinding(joinNextMeeting)],
+  listenHostEvents: () => listenHostEvents().then(() => undefined),
+  checkReminders: () => void checkReminders(),
 });

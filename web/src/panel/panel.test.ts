@@ -76,7 +76,8 @@ describe("the next meeting", () => {
     const later = event({ title: "depois", start: at(15), end: at(16) });
     const free = event({ title: "livre com link", start: at(10, 30), end: at(10, 45), busy: false, meetingUrl: "https://meet.google.com/a" });
     const declined = event({ title: "recusada", start: at(10, 20), end: at(10, 50), myStatus: "declined" });
-    const shown = nextMeeting([later, running, declined, free], at(10, 20) + 30_000, s)!;
+    // In start order, as the visible events come.
+    const shown = nextMeeting([running, declined, free, later], at(10, 20) + 30_000, s)!;
     expect(shown.event.title).toBe("agora");
     expect(shown.running).toBe(true);
     expect(shown.minutesLeft).toBe(40);

@@ -22,6 +22,7 @@ export interface NextMeeting {
   after: Event | undefined;
 }
 
+/** Over events in start order, as the visible events come. */
 export function nextMeeting(events: readonly Event[], now: number, settings: Pick<Settings, "sources">): NextMeeting | undefined {
   const { current, upcoming } = currentAndUpcoming(events, now, settings);
   const event = current ?? upcoming;

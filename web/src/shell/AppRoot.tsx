@@ -6,6 +6,7 @@ import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { RightPanel } from "../panel/RightPanel";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
+import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
@@ -31,6 +32,11 @@ export function AppRoot() {
     applyTheme(dark, accent);
     document.documentElement.lang = documentLanguage();
   }, [dark, accent, settings.language, loaded]);
+
+  // The reminder window follows the page's look and language.
+  useEffect(() => {
+    if (loaded) pushReminderWindow();
+  }, [loaded, dark, accent, settings.language]);
 
   useEffect(() => {
     startPage().catch((failure) => console.error("start-up failed", failure));

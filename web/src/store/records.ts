@@ -1,6 +1,6 @@
 // Record shapes kept in the store and its documents. Records owned by later
-// features (bookmarks, active reminders) stay opaque JSON here; the event
-// model's records are defined with the model.
+// features (bookmarks) stay opaque JSON here; the event model's records are
+// defined with the model.
 
 export type {
   Attendee,
@@ -16,7 +16,7 @@ export type {
 
 export type JsonRecord = Readonly<Record<string, unknown>>;
 export type Bookmark = JsonRecord;
-export type ActiveReminder = JsonRecord;
+export type { ActiveReminder } from "../reminders/types";
 
 export type ShareType = "url" | "text" | "secret";
 

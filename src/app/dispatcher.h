@@ -7,8 +7,8 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "main/args.h"
-#include "main/host.h"
+#include "app/args.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 
 namespace orvalis {

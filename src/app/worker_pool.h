@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "main/host.h"
+#include "app/host.h"
 
 namespace asio {
 class thread_pool;

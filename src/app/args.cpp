@@ -1,4 +1,4 @@
-#include "main/args.h"
+#include "app/args.h"
 
 namespace orvalis {
 

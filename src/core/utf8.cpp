@@ -1,6 +1,8 @@
-#include "storage/utf8.h"
+#include "core/utf8.h"
 
-namespace orvalis::storage {
+#include <glib.h>
+
+namespace orvalis {
 
 namespace {
 
@@ -8,6 +10,11 @@ bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte
 
 }  // namespace
 
+// Our own decoder because an ill-formed sequence must be taken as its maximal
+// ill-formed subpart (one U+FFFD each, as browsers and the Unicode standard's practice
+// do); GLib only reports where the first bad byte is, and g_utf8_make_valid puts one
+// U+FFFD per byte.
+//
 // Well-formed sequences (Unicode, table 3-7):
 //   00..7F
 //   C2..DF 80..BF
@@ -52,30 +59,20 @@ Utf8Step decode_utf8(std::string_view text, std::size_t offset) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Step step = decode_utf8(text, i);
-        if (!step.valid) return false;
-        i += step.length;
+    // GLib refuses U+0000, which is a valid character here: check the runs between.
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t nul = text.find('\0', start);
+        const std::string_view run = text.substr(start, nul == std::string_view::npos ? nul : nul - start);
+        if (!g_utf8_validate_len(run.data(), run.size(), nullptr)) return false;
+        if (nul == std::string_view::npos) return true;
+        start = nul + 1;
     }
-    return true;
 }
 
 void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    gchar buffer[6];
+    out.append(buffer, static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(c), buffer)));
 }
 
 std::string to_valid_utf8(std::string_view text) {
@@ -95,4 +92,4 @@ std::string to_valid_utf8(std::string_view text) {
 
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
-}  // namespace orvalis::storage
+}  // namespace orvalis

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvalis::storage {
+namespace orvalis {
 
 struct Utf8Step {
     char32_t code_point;  // U+FFFD for an ill-formed sequence
@@ -26,4 +26,4 @@ std::string path_text(const std::filesystem::path& path);
 
 void append_utf8(std::string& out, char32_t code_point);
 
-}  // namespace orvalis::storage
+}  // namespace orvalis

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "core/locked.h"
-#include "http/http_client.h"
 
 namespace orvalis {
 
+namespace http {
+class HttpClient;
+}
 namespace tray {
 struct TrayMenuItems;
 }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "main/app_state.h"
+#include "app/app_state.h"
 #include "platform/desktop.h"
 
 namespace orvalis {

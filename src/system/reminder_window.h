@@ -5,8 +5,8 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "main/dispatcher.h"
-#include "main/host.h"
+#include "app/dispatcher.h"
+#include "app/host.h"
 #include "platform/desktop.h"
 #include "platform/window_spec.h"
 

@@ -1,11 +1,11 @@
-#include "main/reminder_window.h"
+#include "system/reminder_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
 
-#include "main/app_config.h"
+#include "app/app_config.h"
 #include "system/window_theme.h"
 
 namespace orvalis {

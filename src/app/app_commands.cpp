@@ -1,9 +1,8 @@
-#include "main/app_commands.h"
+#include "app/app_commands.h"
 
 #include <cstdlib>
 
-#include "main/app_config.h"
-#include "tray/tray_events.h"
+#include "app/app_config.h"
 
 namespace orvalis {
 
@@ -13,6 +12,10 @@ void show_main_window(platform::Desktop& desktop) {
     (void)desktop.unminimize_window(label);
     (void)desktop.show_window(label);
     (void)desktop.focus_window(label);
+}
+
+Status emit_tray_action(platform::Desktop& desktop, std::string_view action) {
+    return desktop.emit(config::main_label, "tray-action", Json(std::string(action)));
 }
 
 void on_second_instance(Host& host) { show_main_window(host.desktop); }
@@ -30,7 +33,7 @@ bool handle_window_event(Host& host, std::string_view label, platform::WindowEve
 }
 
 void begin_quit(Host& host) {
-    (void)tray::emit_tray_action(host.desktop, "quit");
+    (void)emit_tray_action(host.desktop, "quit");
     platform::Desktop& desktop = host.desktop;
     const bool started = host.executor.start_delayed(
         std::chrono::duration_cast<std::chrono::milliseconds>(quit_grace_period), [&desktop] { desktop.exit_app(0); });

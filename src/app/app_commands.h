@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "main/dispatcher.h"
-#include "main/host.h"
+#include "app/dispatcher.h"
+#include "app/host.h"
 
 namespace orvalis {
 
@@ -13,6 +13,9 @@ inline constexpr std::chrono::seconds quit_grace_period{3};
 // Un-minimise, show and focus the main window, each failure ignored; nothing when
 // there is no main window. Callable from any thread.
 void show_main_window(platform::Desktop& desktop);
+
+// Sends "tray-action" with `action` ("mute", "nolink" or "quit") to the main page.
+Status emit_tray_action(platform::Desktop& desktop, std::string_view action);
 
 // A second start only brings the main window forward; its arguments are ignored.
 void on_second_instance(Host& host);

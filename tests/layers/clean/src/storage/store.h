@@ -1,0 +1,4 @@
+#pragma once
+
+#include "app/host.h"
+#include "core/result.h"

@@ -1,0 +1,1 @@
+#include "platform/gtk/gtk_desktop.h"

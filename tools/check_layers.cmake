@@ -1,0 +1,36 @@
+# Fails when an include crosses the layers (main -> modules -> app -> platform -> core):
+#   only src/main/ includes main/;
+#   only src/main/ and src/platform/gtk/ include platform/gtk/;
+#   src/app/ includes nothing above it (no module, no main);
+#   src/core/ includes only core/.
+# Run as: cmake -DSOURCE_DIR=<folder holding src/> -P check_layers.cmake
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+set(broken "")
+foreach(file IN LISTS sources)
+  file(STRINGS "${SOURCE_DIR}/src/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  string(REGEX MATCH "^[^/]+" folder "${file}")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
+    string(REGEX MATCH "^[^/]+" target_folder "${target}")
+    set(reason "")
+    if(target_folder STREQUAL "main" AND NOT folder STREQUAL "main")
+      set(reason "only src/main/ includes main/")
+    elseif(target MATCHES "^platform/gtk/" AND NOT folder STREQUAL "main" AND NOT file MATCHES "^platform/gtk/")
+      set(reason "only src/main/ and src/platform/gtk/ include platform/gtk/")
+    elseif(folder STREQUAL "app" AND NOT target_folder MATCHES "^(app|core|platform)$")
+      set(reason "src/app/ includes only app/, core/ and platform/")
+    elseif(folder STREQUAL "core" AND NOT target_folder STREQUAL "core")
+      set(reason "src/core/ includes only core/")
+    endif()
+    if(reason)
+      string(APPEND broken "  src/${file}: #include \"${target}\" (${reason})\n")
+    endif()
+  endforeach()
+endforeach()
+if(broken)
+  message(FATAL_ERROR "Includes across the layers:\n${broken}")
+endif()
