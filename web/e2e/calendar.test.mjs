@@ -154,7 +154,7 @@ describe("the calendar page", () => {
     const title = () => page.locator(".mini-title").textContent();
     await page.locator(".mini-head button").nth(1).click();
     assert.equal(await title(), "Junho de 2024");
-    await page.getByRole("button", { name: "Hoje" }).click();
+    await page.getByRole("button", { name: "Hoje", exact: true }).click();
     assert.equal(await title(), "Junho de 2024", "today again leaves the browsed month");
     await page.locator(".cal-toolbar").getByRole("button", { name: "Seguinte" }).click();
     assert.equal(await title(), "Maio de 2024");

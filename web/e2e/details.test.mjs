@@ -280,7 +280,7 @@ describe("the month, agenda and year views", () => {
       ["Ano", "2024", "2025"],
       ["Agenda", "8 mai – 21 jun 2024", "22 mai – 5 jul 2024"],
     ]) {
-      await page.getByRole("button", { name: "Hoje" }).click();
+      await page.getByRole("button", { name: "Hoje", exact: true }).click();
       await page.getByRole("tab", { name: tab }).click();
       assert.equal(await title(), first);
       await next();

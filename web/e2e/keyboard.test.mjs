@@ -95,10 +95,12 @@ const focusedPlace = (page) =>
     const el = document.activeElement;
     const regions = [
       [".titlebar", "title bar"],
+      [".clock-bar", "clocks"],
       [".cal-toolbar", "toolbar"],
       [".welcome", "welcome card"],
       [".tg", "grid"],
       [".sidebar", "sidebar"],
+      [".rpanel", "side panel"],
     ];
     const region = regions.find(([sel]) => el?.closest(sel))?.[1] ?? (el === document.body ? "body" : "other");
     return { region, event: el?.dataset.eventId ?? null, miniDay: el?.classList.contains("mini-day") ? el.dataset.date : null, chevron: el?.closest(".mini-head") !== null };
@@ -110,7 +112,7 @@ describe("the calendar page by keyboard", () => {
     localEvent("a1", at(9, 0), at(10, 0), { title: "Feriado", allDay: true }),
   ];
 
-  it("goes title bar, toolbar, welcome card, grid, then the sidebar, with the month picker as one stop", async () => {
+  it("goes title bar, clocks, toolbar, welcome card, grid, the sidebar, then the side panel, with the month picker as one stop", async () => {
     const { context, page, errors } = await openApp({ events });
     const regions = [];
     const reached = new Set();
@@ -125,7 +127,7 @@ describe("the calendar page by keyboard", () => {
       if (place.miniDay) miniDays.push(place.miniDay);
       assert.equal(place.chevron, false, "the month picker's arrows are no Tab stops");
     }
-    assert.deepEqual(regions, ["title bar", "toolbar", "welcome card", "grid", "sidebar"]);
+    assert.deepEqual(regions, ["title bar", "clocks", "toolbar", "welcome card", "grid", "sidebar", "side panel"]);
     assert.deepEqual(miniDays, ["2024-05-08"], "one stop in the month picker: the cursor's day");
     assert.deepEqual([...reached].sort(), ["local:a1", "local:e1"], "every block and bar is reached");
     assert.deepEqual(errors, []);

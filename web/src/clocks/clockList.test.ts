@@ -36,4 +36,18 @@ describe("clockList", () => {
     expect(list.map((c) => c.label)).toEqual(["Porto", "Londres", "Lisboa"]);
     expect(list.filter((c) => c.isLocal).map((c) => c.label)).toEqual(["Porto", "Lisboa"]);
   });
+
+  it.each([
+    ["a stored old id on a computer that reads the current name", [clock("k", "Calcutá", "Asia/Calcutta")], "Asia/Kolkata", [["Calcutá", true, false]]],
+    ["another id of the same city and offset", [clock("g", "Greenwich", "Etc/GMT")], "GMT", [["Greenwich", true, false]]],
+    [
+      "a zone the platform rejects, left out but no failure",
+      [clock("x", "Marte", "Mars/Olympus_Mons"), lisboa],
+      "Europe/Lisbon",
+      [["Lisboa", true, false]],
+    ],
+    ["no clocks at all", [], "America/New_York", [["New York", true, true]]],
+  ] as const)("%s", (_name, clocks, zone, expected) => {
+    expect(summary(clockList(clocks as readonly Clock[], winter, zone))).toEqual(expected);
+  });
 });

@@ -1,7 +1,7 @@
 // The clocks the strip shows: the stored ones, one of them standing for the
 // user's own zone (added when none does), west to east. React-free.
 import type { Clock } from "../store/settings";
-import { cityName, sameZone, zoneOffset } from "../zones/zones";
+import { cityName, isValidZone, sameZone, zoneOffset } from "../zones/zones";
 
 export interface ShownClock extends Clock {
   /** Stands for the user's own zone. */
@@ -13,7 +13,9 @@ export interface ShownClock extends Clock {
 export const autoClockId = "local";
 
 export function clockList(clocks: readonly Clock[], now: number, localZone: string): ShownClock[] {
-  const shown: ShownClock[] = clocks.map((clock) => ({ ...clock, isLocal: sameZone(clock.tz, localZone), auto: false }));
+  // A zone the platform rejects (an old or hand-edited file) would make every
+  // date formatter throw; such a clock stays stored but is not shown.
+  const shown: ShownClock[] = clocks.filter((clock) => isValidZone(clock.tz)).map((clock) => ({ ...clock, isLocal: sameZone(clock.tz, localZone), auto: false }));
   if (!shown.some((clock) => clock.isLocal)) {
     // Another name for the same place: same offset now and the same city.
     const offset = zoneOffset(localZone, now);

@@ -1,9 +1,11 @@
 import { Suspense, useEffect, useLayoutEffect } from "react";
 import { AddCalendarOverlay } from "../addcalendar/AddCalendarOverlay";
 import { startPage } from "../app/startPage";
+import { ClockBar } from "../clocks/ClockBar";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { HelpOverlay, PaletteOverlay } from "../palette/PaletteOverlays";
+import { RightPanel } from "../panel/RightPanel";
 import { QuickAdd } from "../quickadd/QuickAddDialog";
 import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
@@ -43,18 +45,21 @@ export function AppRoot() {
   useCursorSync();
 
   if (!loaded) return <div className="boot" />;
-  const Page = pageEntry(page).component;
+  const entry = pageEntry(page);
+  const Page = entry.component;
   return (
-    <div className="app">
+    <div className={settings.rightPanel ? "app with-panel" : "app"}>
       <TitleBar />
       {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
         <main className="content">
+          {entry.clocks && <ClockBar dark={dark} />}
           <Suspense fallback={null}>
             <Page />
           </Suspense>
         </main>
         <Sidebar />
+        {settings.rightPanel && <RightPanel />}
       </div>
       {/* Overlays, later ones on top; the notices always last. */}
       <EditorOverlay />

@@ -1,10 +1,11 @@
-import { Bell, BellOff, Copy, Minus, RefreshCw, Search, Square, X } from "lucide-react";
+import { Bell, BellOff, Copy, Minus, PanelRight, RefreshCw, Search, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { inApp, ownWindow } from "../bridge/host";
 import { formatTime } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import { muteFor, unmute } from "../reminders/mute";
 import { clientStore } from "../store/clientStore";
+import { patchSettings } from "../store/actions";
 import { syncAll } from "../sync/syncEngine";
 import { useClientStore } from "../store/useClientStore";
 import { IconButton } from "../ui/IconButton";
@@ -38,6 +39,15 @@ function MuteButton() {
   return (
     <IconButton label={translate("title.mute")} onClick={() => muteFor(60)}>
       <Bell size={15} />
+    </IconButton>
+  );
+}
+
+function PanelToggle() {
+  const shown = useClientStore((s) => s.settings.rightPanel);
+  return (
+    <IconButton label={translate("title.panel")} active={shown} aria-pressed={shown} onClick={() => patchSettings((s) => ({ rightPanel: !s.rightPanel }))}>
+      <PanelRight size={15} />
     </IconButton>
   );
 }
@@ -90,6 +100,7 @@ export function TitleBar() {
         <SyncButton />
         <MuteButton />
         <ThemeToggle />
+        <PanelToggle />
       </div>
       {inApp && <WindowButtons />}
     </header>
