@@ -64,8 +64,8 @@ async function exportAgenda(): Promise<void> {
   });
 }
 
-// Commands whose action the program does not have yet are left out of this map.
-const commandActions: Partial<Record<PaletteCommandId, () => void>> = {
+// Every command has its action; a missing one fails to compile.
+const commandActions: Record<PaletteCommandId, () => void> = {
   "c-today": goToday,
   "c-join": () => void joinNextMeeting().catch(() => undefined),
   "c-sync": () => void syncAll(true).catch(() => undefined),
@@ -82,11 +82,15 @@ const commandActions: Partial<Record<PaletteCommandId, () => void>> = {
   "c-month": () => showView("month"),
   "c-year": () => showView("year"),
   "c-agenda": () => showView("agenda"),
+  "c-planner": () => setPage("planner"),
+  "c-avail": () => setPage("availability"),
+  "c-ts": () => setPage("timesheet"),
   "c-notes": () => setPage("notes"),
   "c-bookmarks": () => setPage("bookmarks"),
   "c-share": () => openShare({ type: "secret", content: "", label: "" }),
   "c-export": () => attempt(exportAgenda),
   "c-help": openHelp,
+  "c-settings": () => setPage("settings"),
   "c-add": () => clientStore.setState({ addOpen: true }),
 };
 
