@@ -201,3 +201,32 @@ describe("data and about", () => {
     await context.close();
   });
 });
+
+describe("clock settings", () => {
+  const tokyo = { id: "c-tokyo", label: "Tóquio", tz: "Asia/Tokyo" };
+
+  it("removes a clock with an undo and adds one picked from the zone list", async () => {
+    const { context, page, errors } = await openSettings({ settings: { clocks: [tokyo] }, tab: "clocks" });
+    await page.getByRole("button", { name: "Remover Tóquio" }).click();
+    assert.deepEqual((await settingsOf(page)).clocks, []);
+    await page.locator(".toast", { hasText: "Tóquio" }).getByRole("button", { name: "Anular" }).click();
+    assert.deepEqual((await settingsOf(page)).clocks, [tokyo]);
+
+    await page.getByPlaceholder("Adicionar fuso horário").fill("new york");
+    await page.getByRole("option", { name: /New York/ }).first().click();
+    await page.waitForFunction(() => window.settingsApp.state().settings.clocks.length === 2);
+    assert.equal((await settingsOf(page)).clocks[1].tz, "America/New_York");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("keeps the weather place when the pick is a zone without coordinates", async () => {
+    const { context, page } = await openSettings({ tab: "clocks" });
+    const before = (await settingsOf(page)).weather;
+    const picker = page.locator(".set-section", { hasText: "Localização da meteorologia" }).locator("input");
+    await picker.fill("new york");
+    await page.locator(".set-section", { hasText: "Localização da meteorologia" }).getByRole("option", { name: /New York/ }).first().click();
+    assert.deepEqual((await settingsOf(page)).weather, before);
+    await context.close();
+  });
+});
