@@ -12,7 +12,6 @@ import { useOverlay } from "../ui/useOverlay";
 import { closeQuickAdd, editQuickDraft } from "./actions";
 import { parseQuickAdd } from "./parse";
 import { quickDraft, quickProject, quickWhenText } from "./preview";
-import { useQuickAddKey } from "./useQuickAddKey";
 import "./quickadd.css";
 
 const examples = ["quick.ex1", "quick.ex2", "quick.ex3"] as const;
@@ -174,11 +173,4 @@ export function QuickAddDialog() {
       </div>
     </div>
   );
-}
-
-/** The "q" key, and the dialog while `quickOpen` is set. */
-export function QuickAdd() {
-  const open = useClientStore((s) => s.quickOpen);
-  useQuickAddKey();
-  return open ? <QuickAddDialog /> : null;
 }

@@ -1,8 +1,8 @@
-import { useEffect, useLayoutEffect } from "react";
+import { Suspense, useEffect, useLayoutEffect } from "react";
 import { startPage } from "../app/startPage";
 import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
-import { QuickAdd } from "../quickadd/QuickAddDialog";
+import { QuickAdd } from "../quickadd/QuickAdd";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";
 import { applyTheme, resolveDark } from "../ui/theme";
@@ -40,7 +40,9 @@ export function AppRoot() {
       {/* The page comes before the sidebar in the document, so Tab reaches it first; the grid places both. */}
       <div className="app-main">
         <main className="content">
-          <Page />
+          <Suspense fallback={null}>
+            <Page />
+          </Suspense>
         </main>
         <Sidebar />
       </div>

@@ -1,7 +1,7 @@
 // The pages the shell can show, with their sidebar entries. A page joins this
 // table when its component exists; the sidebar offers only the pages listed.
 import { CalendarDays, type LucideIcon } from "lucide-react";
-import type { ComponentType } from "react";
+import { lazy, type ComponentType } from "react";
 import { CalendarPage } from "../calendar/CalendarPage";
 import type { UiKey } from "../i18n/strings";
 import type { PageId } from "../store/clientStore";
@@ -13,6 +13,14 @@ export interface PageEntry {
   component: ComponentType;
   /** Drawn in the sidebar's foot instead of with the others. */
   foot?: boolean;
+}
+
+/**
+ * A page whose code loads when it is first shown, for every page but the one shown at start:
+ * `component: lazyPage(() => import("../notes/NotesPage").then((m) => m.NotesPage))`.
+ */
+export function lazyPage(load: () => Promise<ComponentType>): ComponentType {
+  return lazy(() => load().then((component) => ({ default: component })));
 }
 
 export const pageEntries: readonly PageEntry[] = [{ id: "calendar", label: "nav.calendar", icon: CalendarDays, component: CalendarPage }];
