@@ -88,7 +88,8 @@ TEST_F(AssetsTest, TheTableHoldsBothPagesTheLogoAndTheFonts) {
         if (entry.path.ends_with(".woff")) ++woff;
         if (entry.path.ends_with(".woff2")) ++woff2;
     }
-    EXPECT_EQ(woff, 6);
+    // Only the woff2 copies: the engine never asks for the woff ones.
+    EXPECT_EQ(woff, 0);
     EXPECT_EQ(woff2, 6);
 }
 

@@ -63,6 +63,8 @@ describe("dialogs", () => {
     const { context, page, errors } = await openApp();
     const opener = page.locator(".cal-toolbar").getByRole("button", { name: "Criação rápida" });
     await opener.click();
+    // The dialog's code loads on this first use.
+    await page.locator(".quick-input").waitFor();
     assert.equal(await page.evaluate(() => document.activeElement?.classList.contains("quick-input")), true);
     await page.locator(".quick-input").fill("Almoço amanhã às 13h");
     const stops = await stopCount(page, ".palette.quick");

@@ -20,6 +20,8 @@ describe("quick add", () => {
   it("opens from the toolbar and the q key, and its preview follows typing", async () => {
     const { context, page, errors } = await openApp();
     await page.getByRole("button", { name: "Criação rápida" }).click();
+    // The dialog's code loads on this first use.
+    await input(page).waitFor();
     assert.equal(await page.evaluate(() => document.activeElement?.classList.contains("quick-input")), true);
     assert.equal(await page.locator(".quick-examples code").count(), 3);
     assert.equal(await page.locator(".quick-create").isDisabled(), true);

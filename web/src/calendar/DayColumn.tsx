@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type Ref } from "react";
+import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type Ref } from "react";
 import { dateKey, minutesOfDay } from "../i18n/dates";
 import { formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
@@ -24,8 +24,12 @@ export interface DayColumnProps {
   drag: BlockDrag | null;
   previews: PreviewPart[];
   columnRef: Ref<HTMLDivElement>;
-  onPress: (e: ReactPointerEvent, event: Event, mode: DragMode) => void;
+  /** The column's place among the shown days, handed back with each press. */
+  dayIndex: number;
+  onPress: (e: ReactPointerEvent, event: Event, mode: DragMode, dayIndex: number) => void;
 }
+
+const selectBlock = (event: Event) => selectEvent(event.id);
 
 interface Ghost {
   startMinute: number;
@@ -34,7 +38,9 @@ interface Ghost {
 
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
 
-export function DayColumn({ day, items, settings, now, isToday, selectedId, drag, previews, columnRef, onPress }: DayColumnProps) {
+export function DayColumn({ day, items, settings, now, isToday, selectedId, drag, previews, columnRef, dayIndex, onPress }: DayColumnProps) {
+  // Stable while the column keeps its place, so unchanged blocks need not redraw.
+  const pressBlock = useCallback((e: ReactPointerEvent, event: Event, mode: DragMode) => onPress(e, event, mode, dayIndex), [onPress, dayIndex]);
   const hourHeight = settings.hourHeight;
   const px = (minutes: number) => (minutes / 60) * hourHeight;
   const gesture = useRef<{ press: number; ghost: Ghost | null } | null>(null);
@@ -42,6 +48,12 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
   // While a press is held the window's Escape cancels it: the ghost goes and the release opens nothing.
   const stopListening = useRef<(() => void) | null>(null);
   useEffect(() => () => stopListening.current?.(), []);
+  // The column is kept when the shown days change; a press held across that change ends.
+  useEffect(() => () => {
+    gesture.current = null;
+    setGhost(null);
+    stopListening.current?.();
+  }, [day]);
   const endGesture = () => {
     gesture.current = null;
     setGhost(null);
@@ -99,8 +111,8 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
           selected={item.event.id === selectedId}
           dragging={drag?.event.id === item.event.id}
           movable={eventActions.canMoveEvent(item.event)}
-          onPress={onPress}
-          onSelect={(event) => selectEvent(event.id)}
+          onPress={pressBlock}
+          onSelect={selectBlock}
         />
       ))}
       {drag &&

@@ -1,10 +1,10 @@
 import { Video } from "lucide-react";
-import type { CSSProperties, PointerEvent as ReactPointerEvent } from "react";
+import { memo, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTime, formatTimeRange } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
 import { colorStyle } from "../ui/cssVars";
-import { blockBox, blockClasses, hasResizeStrip, locationLine, titleLines } from "./blocks";
+import { blockBox, blockClasses, hasResizeStrip, locationLine, sameBlockItem, timePhase, titleLines } from "./blocks";
 import type { LayoutItem } from "./layout";
 import type { DragMode } from "./useBlockDrag";
 
@@ -20,7 +20,7 @@ export interface EventBlockProps {
   onSelect: (event: Event) => void;
 }
 
-export function EventBlock({ item, color, hourHeight, now, selected, dragging, movable, onPress, onSelect }: EventBlockProps) {
+function Block({ item, color, hourHeight, now, selected, dragging, movable, onPress, onSelect }: EventBlockProps) {
   const { event } = item;
   const box = blockBox(item, hourHeight);
   const title = event.title || translate("ev.untitled");
@@ -74,3 +74,20 @@ export function EventBlock({ item, color, hourHeight, now, selected, dragging, m
     </div>
   );
 }
+
+/**
+ * A block redraws only when what it shows changes: a new layout of the same
+ * event in the same place, or a clock tick that leaves it as past or current
+ * as it was, keeps the mounted block as it is.
+ */
+export const EventBlock = memo(Block, (a, b) =>
+  sameBlockItem(a.item, b.item) &&
+  a.color === b.color &&
+  a.hourHeight === b.hourHeight &&
+  a.selected === b.selected &&
+  a.dragging === b.dragging &&
+  a.movable === b.movable &&
+  a.onPress === b.onPress &&
+  a.onSelect === b.onSelect &&
+  timePhase(a.item.event, a.now) === timePhase(b.item.event, b.now),
+);

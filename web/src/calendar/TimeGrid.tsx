@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { dateKey, minutesOfDay, startOfDay } from "../i18n/dates";
 import { hourLabel, weekdayShort } from "../i18n/format";
 import { translate } from "../i18n/translate";
@@ -11,7 +11,7 @@ import { DayColumn } from "./DayColumn";
 import { secondaryGutterLabels } from "./gutter";
 import { previewParts } from "./gestures";
 import { createGridLayout } from "./gridLayout";
-import { useBlockDrag } from "./useBlockDrag";
+import { useBlockDrag, type DragMode } from "./useBlockDrag";
 import { weekBadgeNumber } from "./views";
 
 export interface TimeGridProps {
@@ -33,6 +33,13 @@ export function TimeGrid({ days, events }: TimeGridProps) {
   const body = useRef<HTMLDivElement>(null);
   const columns = useRef<(HTMLElement | null)[]>([]);
   const { drag, press } = useBlockDrag(days, hourHeight, columns);
+  // One press handler for the grid's whole life: blocks keep their props from one render to the next.
+  const latestPress = useRef(press);
+  latestPress.current = press;
+  const onPress = useCallback(
+    (e: ReactPointerEvent, event: Event, mode: DragMode, dayIndex: number) => latestPress.current(e, event, mode, dayIndex),
+    [],
+  );
   const [scrollbar, setScrollbar] = useState(0);
 
   // The heading and the all-day row leave room for the body's scroll bar.
@@ -105,8 +112,9 @@ export function TimeGrid({ days, events }: TimeGridProps) {
             ))}
           </div>
           {days.map((day, i) => (
+            // Keyed by place: paging keeps the columns and the blocks of events still shown.
             <DayColumn
-              key={day}
+              key={i}
               day={day}
               items={layout.columns[i] ?? []}
               settings={settings}
@@ -118,7 +126,8 @@ export function TimeGrid({ days, events }: TimeGridProps) {
               columnRef={(el) => {
                 columns.current[i] = el;
               }}
-              onPress={(e, event, mode) => press(e, event, mode, i)}
+              dayIndex={i}
+              onPress={onPress}
             />
           ))}
         </div>

@@ -81,3 +81,24 @@ export function blockClasses(event: Event, flags: BlockFlags): string[] {
 export function hasResizeStrip(item: Pick<LayoutItem, "continuesAfter">, movable: boolean): boolean {
   return movable && !item.continuesAfter;
 }
+
+/** Where the event stands against the clock, as far as its block's look goes. */
+export function timePhase(event: Pick<Event, "start" | "end">, now: number): "past" | "now" | "future" {
+  if (event.end < now) return "past";
+  return event.start <= now && event.end > now ? "now" : "future";
+}
+
+/** Whether two layout items draw the same block. */
+export function sameBlockItem(a: LayoutItem, b: LayoutItem): boolean {
+  return (
+    a === b ||
+    (a.event === b.event &&
+      a.top === b.top &&
+      a.height === b.height &&
+      a.col === b.col &&
+      a.cols === b.cols &&
+      a.span === b.span &&
+      a.continuesBefore === b.continuesBefore &&
+      a.continuesAfter === b.continuesAfter)
+  );
+}

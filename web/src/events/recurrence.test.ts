@@ -2,10 +2,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import { addDays, dateKey } from "../i18n/dates";
 import { setLanguage } from "../i18n/translate";
 import { event } from "../model/records.fixture";
-import type { LocalRecurrence } from "../model/records";
+import type { Event, LocalRecurrence } from "../model/records";
 import {
   buildGraphRecurrence,
   buildRrule,
+  createSeriesExpander,
   expandLocalSeries,
   normaliseRecurrence,
   recurrenceText,
@@ -142,6 +143,52 @@ describe("expandLocalSeries", () => {
       expect(occurrence.endDate).toBe(dateKey(addDays(occurrence.start, 2)));
       expect(occurrence.startDate).toBe(dateKey(occurrence.start));
     }
+  });
+});
+
+describe("createSeriesExpander", () => {
+  type Edit = [name: string, edit: (list: readonly Event[]) => Event[], from?: number, to?: number];
+  const from = at(2024, 1, 1, 0);
+  const to = at(2025, 1, 1, 0);
+  const daily = event({ id: "local:d", start: at(2023, 12, 20, 8), end: at(2023, 12, 20, 9), rrule: { freq: "daily" } });
+  const weekly = event({ id: "local:w", start: at(2024, 2, 5, 14), end: at(2024, 2, 5, 15), rrule: { freq: "weekly", byDay: [1, 3] } });
+  const allDay = event({ id: "local:a", allDay: true, start: at(2024, 3, 9, 0), end: at(2024, 3, 11, 0), rrule: { freq: "monthly", count: 8 } });
+  const single = event({ id: "local:s", start: at(2024, 6, 1, 10), end: at(2024, 6, 1, 11) });
+  const replace = (list: readonly Event[], id: string, over: Partial<Event>) => list.map((e) => (e.id === id ? { ...e, ...over } : e));
+
+  // Each edit applies to the list the previous one left, as a user's edits do.
+  const edits: Edit[] = [
+    ["first list", () => [daily, weekly, allDay, single]],
+    ["an occurrence deleted", (list) => replace(list, "local:d", { rrule: { freq: "daily", exdates: [at(2024, 1, 3, 8)] } })],
+    ["a series retimed", (list) => replace(list, "local:w", { start: at(2024, 2, 6, 16), end: at(2024, 2, 6, 18) })],
+    ["a rule changed", (list) => replace(list, "local:a", { rrule: { freq: "weekly", until: "2024-05-01" } })],
+    ["a series added", (list) => [...list, event({ id: "local:y", start: at(2020, 2, 29, 9), end: at(2020, 2, 29, 10), rrule: { freq: "yearly" } })]],
+    ["a single event edited", (list) => replace(list, "local:s", { title: "Outro" })],
+    ["a series made single", (list) => replace(list, "local:d", { rrule: undefined })],
+    ["a series deleted", (list) => list.filter((e) => e.id !== "local:w")],
+    ["the same records in a new list", (list) => [...list]],
+    ["the window moved", (list) => [...list], at(2024, 3, 1, 0), at(2025, 3, 1, 0)],
+    ["every record copied", (list) => list.map((e) => ({ ...e }))],
+    ["everything removed", () => []],
+  ];
+
+  it("equals a full expansion after each edit", () => {
+    const expand = createSeriesExpander();
+    let list: readonly Event[] = [];
+    for (const [name, edit, f = from, t = to] of edits) {
+      list = edit(list);
+      expect(expand(list, f, t), name).toEqual(expandLocalSeries(list, f, t));
+    }
+  });
+
+  it("keeps the occurrences of untouched series and rebuilds the edited one", () => {
+    const expand = createSeriesExpander();
+    const first = expand([daily, weekly], from, to);
+    const second = expand(replace([daily, weekly], "local:w", { title: "Novo" }), from, to);
+    const ofSeries = (list: Event[], id: string) => list.filter((e) => e.masterId === id);
+    ofSeries(second, "local:d").forEach((occurrence, i) => expect(occurrence).toBe(ofSeries(first, "local:d")[i]));
+    expect(ofSeries(second, "local:w")[0]).not.toBe(ofSeries(first, "local:w")[0]);
+    expect(ofSeries(second, "local:w")[0]!.title).toBe("Novo");
   });
 });
 

@@ -125,23 +125,61 @@ export function seriesOccurrences(start: number, rule: LocalRecurrence, from: nu
 export function expandLocalSeries(events: readonly Event[], from: number, to: number): Event[] {
   const out: Event[] = [];
   for (const event of events) {
-    if (!event.rrule) {
-      out.push(event);
-      continue;
+    if (event.rrule) pushOccurrences(out, event, from, to);
+    else out.push(event);
+  }
+  return out;
+}
+
+/**
+ * `expandLocalSeries` that remembers each series' occurrences by the master
+ * record: edits replace only the records they touch, so a new list re-expands
+ * only the series whose master is a new object or whose window moved.
+ */
+export function createSeriesExpander(): (events: readonly Event[], from: number, to: number) => Event[] {
+  let cache = new WeakMap<Event, Event[]>();
+  let cachedFrom = Number.NaN;
+  let cachedTo = Number.NaN;
+  return (events, from, to) => {
+    // A moved window makes every entry stale; drop them at once rather than one by one.
+    if (from !== cachedFrom || to !== cachedTo) {
+      cache = new WeakMap();
+      cachedFrom = from;
+      cachedTo = to;
     }
-    const duration = Math.max(0, event.end - event.start);
-    const days = Math.max(1, Math.round(duration / DAY));
-    const uid = event.uid || event.id;
-    // Searching from `from − duration` keeps occurrences that began earlier but run into the range.
-    for (const start of seriesOccurrences(event.start, event.rrule, from - duration, to, event.allDay)) {
-      const end = event.allDay ? dayStartAfter(start, days) : start + duration;
-      const occurrence: Event = { ...event, id: `${event.id}@${start}`, uid, start, end, recurring: true, masterId: event.id };
-      if (event.allDay) {
-        occurrence.startDate = dateKey(start);
-        occurrence.endDate = dateKey(end);
+    const out: Event[] = [];
+    for (const event of events) {
+      if (!event.rrule) {
+        out.push(event);
+        continue;
       }
-      out.push(occurrence);
+      let occurrences = cache.get(event);
+      if (!occurrences) {
+        occurrences = pushOccurrences([], event, from, to);
+        cache.set(event, occurrences);
+      }
+      for (const occurrence of occurrences) out.push(occurrence);
     }
+    return out;
+  };
+}
+
+/** Appends the occurrences of one series master to `out`. */
+function pushOccurrences(out: Event[], event: Event, from: number, to: number): Event[] {
+  const rule = event.rrule;
+  if (!rule) return out;
+  const duration = Math.max(0, event.end - event.start);
+  const days = Math.max(1, Math.round(duration / DAY));
+  const uid = event.uid || event.id;
+  // Searching from `from − duration` keeps occurrences that began earlier but run into the range.
+  for (const start of seriesOccurrences(event.start, rule, from - duration, to, event.allDay)) {
+    const end = event.allDay ? dayStartAfter(start, days) : start + duration;
+    const occurrence: Event = { ...event, id: `${event.id}@${start}`, uid, start, end, recurring: true, masterId: event.id };
+    if (event.allDay) {
+      occurrence.startDate = dateKey(start);
+      occurrence.endDate = dateKey(end);
+    }
+    out.push(occurrence);
   }
   return out;
 }

@@ -20,13 +20,24 @@ export function formatDate(instant: number, options: Intl.DateTimeFormatOptions)
   return dateFormatter(options).format(instant);
 }
 
+// The time formatters by locale, clock and zone: every block of the grid asks for
+// two times, so the options are not built and keyed again on each call.
+const timeFormatters = new Map<string, Intl.DateTimeFormat>();
+
 export function formatTime(instant: number, zone?: string): string {
-  const options: Intl.DateTimeFormatOptions = isHour12()
-    ? { hour: "2-digit", minute: "2-digit", hour12: true }
-    : // h23, not hour12: false, which some engines render as 24:00 at midnight.
-      { hour: "2-digit", minute: "2-digit", hourCycle: "h23" };
-  if (zone) options.timeZone = zone;
-  return formatDate(instant, options);
+  const hour12 = isHour12();
+  const key = `${currentLocale()}|${hour12}|${zone ?? ""}`;
+  let formatter = timeFormatters.get(key);
+  if (!formatter) {
+    const options: Intl.DateTimeFormatOptions = hour12
+      ? { hour: "2-digit", minute: "2-digit", hour12: true }
+      : // h23, not hour12: false, which some engines render as 24:00 at midnight.
+        { hour: "2-digit", minute: "2-digit", hourCycle: "h23" };
+    if (zone) options.timeZone = zone;
+    formatter = dateFormatter(options);
+    timeFormatters.set(key, formatter);
+  }
+  return formatter.format(instant);
 }
 
 export function hourLabel(hour: number): string {

@@ -4,7 +4,7 @@
 import { addDays, startOfDay } from "../i18n/dates";
 import type { ClientStore } from "../store/clientStore";
 import type { Settings } from "../store/settings";
-import { expandLocalSeries } from "../events/recurrence";
+import { createSeriesExpander } from "../events/recurrence";
 import { fallbackColor } from "./colors";
 import { memoByIdentity } from "./memo";
 import { eventProject } from "./projects";
@@ -21,11 +21,14 @@ export interface CalendarInfo {
   countsAsBusy: boolean;
 }
 
+// Series whose master record is unchanged keep their occurrences from the last list.
+const expandSeries = createSeriesExpander();
+
 const computeLocalOccurrences = memoByIdentity((localEvents: readonly Event[]): readonly Event[] => {
   if (!localEvents.some((event) => event.rrule)) return localEvents;
   // The window is fixed when the list changes, not each day.
   const today = startOfDay(Date.now());
-  return expandLocalSeries(localEvents, addDays(today, -localWindowDays.past), addDays(today, localWindowDays.future));
+  return expandSeries(localEvents, addDays(today, -localWindowDays.past), addDays(today, localWindowDays.future));
 });
 
 /** The local events with every series expanded. */

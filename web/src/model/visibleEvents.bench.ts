@@ -4,7 +4,7 @@ import { bench, describe } from "vitest";
 import { addDays, DAY, HOUR, startOfDay } from "../i18n/dates";
 import { initialClientState } from "../store/clientStore";
 import { defaultSettings } from "../store/settings";
-import { expandLocalSeries } from "../events/recurrence";
+import { createSeriesExpander, expandLocalSeries } from "../events/recurrence";
 import { resolveZoneName } from "../zones/zones";
 import { visibleEvents } from "./events";
 import type { Event, Source } from "./records";
@@ -89,6 +89,16 @@ const series: Event[] = Array.from({ length: 200 }, (_, i) => {
 describe("expandLocalSeries, 200 daily and weekly series", () => {
   bench("over the −400/+800-day window", () => {
     expandLocalSeries(series, addDays(today, -400), addDays(today, 800));
+  });
+
+  // An edit replaces one master record; the other 199 keep theirs (target < 50 ms).
+  const expand = createSeriesExpander();
+  expand(series, addDays(today, -400), addDays(today, 800));
+  let edit = 0;
+  bench("re-expanded after one edit", () => {
+    const i = edit++ % series.length;
+    series[i] = { ...series[i]!, title: `Series ${i} (${edit})` };
+    expand([...series], addDays(today, -400), addDays(today, 800));
   });
 });
 

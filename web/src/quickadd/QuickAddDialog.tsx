@@ -174,9 +174,3 @@ export function QuickAddDialog() {
     </div>
   );
 }
-
-/** The dialog while `quickOpen` is set. */
-export function QuickAdd() {
-  const open = useClientStore((s) => s.quickOpen);
-  return open ? <QuickAddDialog /> : null;
-}

@@ -6,7 +6,7 @@ import { EditorOverlay } from "../editor/EditorOverlay";
 import { documentLanguage, setHour12, setLanguage } from "../i18n/translate";
 import { HelpOverlay, PaletteOverlay } from "../palette/PaletteOverlays";
 import { RightPanel } from "../panel/RightPanel";
-import { QuickAdd } from "../quickadd/QuickAddDialog";
+import { QuickAdd } from "../quickadd/QuickAdd";
 import { pushReminderWindow } from "../reminders/reminderEngine";
 import { ShareOverlay } from "../sharing/ShareOverlay";
 import { useClientStore } from "../store/useClientStore";

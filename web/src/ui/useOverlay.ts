@@ -10,3 +10,9 @@ export function useOverlay(close: () => void, open = true): void {
     return overlayStack.push(() => latest.current());
   }, [open]);
 }
+
+/** Stands for an overlay whose code is still loading, so that Escape closes it already. */
+export function PendingOverlay({ onClose }: { onClose: () => void }): null {
+  useOverlay(onClose);
+  return null;
+}
