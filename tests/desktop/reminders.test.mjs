@@ -3,35 +3,11 @@
 // the quit request from the host saves what the page has pending before it ends.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Driver, exitRecorder, userDirs, waitFor } from "./support.mjs";
+import { Driver, exitRecorder, startNotificationServer, userDirs, waitFor } from "./support.mjs";
 
-const bus = "org.freedesktop.Notifications";
-
-function nameOwned(env) {
-  const out = spawnSync(
-    "gdbus",
-    ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-      "--method", "org.freedesktop.DBus.NameHasOwner", bus],
-    { encoding: "utf8", env },
-  );
-  return out.status === 0 && out.stdout.includes("true");
-}
-
-async function startNotificationServer(root, env) {
-  const log = join(root, "notifications.log");
-  const server = spawn(
-    "/usr/bin/python3",
-    ["-m", "dbusmock", "--template", "notification_daemon", "-l", log, "-p",
-      JSON.stringify({ capabilities: "body actions action-icons sound persistence" })],
-    { env, stdio: "ignore" },
-  );
-  await waitFor(() => nameOwned(env), { what: "the notification server" });
-  const text = () => (existsSync(log) ? readFileSync(log, "utf8") : "");
-  return { server, text, notifies: () => text().split("\n").filter((l) => l.includes(" Notify ")) };
-}
 
 function reminderWindow() {
   const out = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^orvalis - Lembretes$"], { encoding: "utf8" });

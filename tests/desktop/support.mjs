@@ -209,3 +209,30 @@ export async function withSession(env, args, body) {
     await driver.stop();
   }
 }
+
+/** The freedesktop notification service's bus name. */
+export const notificationBus = "org.freedesktop.Notifications";
+
+function busNameOwned(env) {
+  const out = spawnSync(
+    "gdbus",
+    ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+      "--method", "org.freedesktop.DBus.NameHasOwner", notificationBus],
+    { encoding: "utf8", env },
+  );
+  return out.status === 0 && out.stdout.includes("true");
+}
+
+/** python3-dbusmock as the notification server, logging every call it receives. */
+export async function startNotificationServer(root, env) {
+  const log = join(root, "notifications.log");
+  const server = spawn(
+    "/usr/bin/python3",
+    ["-m", "dbusmock", "--template", "notification_daemon", "-l", log, "-p",
+      JSON.stringify({ capabilities: "body actions action-icons sound persistence" })],
+    { env, stdio: "ignore" },
+  );
+  await waitFor(() => busNameOwned(env), { what: "the notification server" });
+  const text = () => (existsSync(log) ? readFileSync(log, "utf8") : "");
+  return { server, text, notifies: () => text().split("\n").filter((l) => l.includes(" Notify ")) };
+}

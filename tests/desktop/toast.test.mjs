@@ -3,35 +3,12 @@
 // tells the main page which event to show.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
-import { join } from "node:path";
-import { Driver, mainWindowVisible, userDirs, waitFor } from "./support.mjs";
+import { spawnSync } from "node:child_process";
+import { Driver, mainWindowVisible, notificationBus, startNotificationServer, userDirs, waitFor } from "./support.mjs";
 
-const bus = "org.freedesktop.Notifications";
+const bus = notificationBus;
 const path = "/org/freedesktop/Notifications";
 
-function nameOwned(env) {
-  const out = spawnSync(
-    "gdbus",
-    ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-      "--method", "org.freedesktop.DBus.NameHasOwner", bus],
-    { encoding: "utf8", env },
-  );
-  return out.status === 0 && out.stdout.includes("true");
-}
-
-async function startNotificationServer(root, env) {
-  const log = join(root, "notifications.log");
-  const server = spawn(
-    "/usr/bin/python3",
-    ["-m", "dbusmock", "--template", "notification_daemon", "-l", log, "-p",
-      JSON.stringify({ capabilities: "body actions action-icons sound persistence" })],
-    { env, stdio: "ignore" },
-  );
-  await waitFor(() => nameOwned(env), { what: "the notification server" });
-  return { server, calls: () => (existsSync(log) ? readFileSync(log, "utf8") : "") };
-}
 
 function emitAction(id, action, env) {
   const out = spawnSync(
@@ -45,7 +22,7 @@ function emitAction(id, action, env) {
 
 test("a toast reaches the notification server and its open action shows the event", async () => {
   const { root, env } = userDirs();
-  const { server, calls } = await startNotificationServer(root, env);
+  const { server, text: calls } = await startNotificationServer(root, env);
   const driver = await Driver.start(env);
   const session = await driver.session({ args: ["--minimized"] });
   try {
