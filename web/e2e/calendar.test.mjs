@@ -184,6 +184,25 @@ describe("the calendar page", () => {
   });
 });
 
+describe("the day forecast", () => {
+  it("shows the icon and the rounded maximum of a day with a forecast, in the grid heading and the month cell", async () => {
+    const { context, page, errors } = await openApp();
+    const daily = [{ date: "2024-05-08", code: 61, max: 21.6, min: 12.4, precip: 80, sunrise: "06:30", sunset: "20:40" }];
+    await page.evaluate((days) => window.app.setState({ weather: { fetchedAt: 0, place: "Lisboa", current: { temp: 18, feels: 17, code: 61, isDay: true, wind: 10, humidity: 70 }, daily: days, hourly: [] } }), daily);
+    const head = page.locator('.tg-day-head[data-date="2024-05-08"] .day-forecast');
+    await head.waitFor();
+    assert.equal(await head.textContent(), "22°");
+    assert.equal(await head.getAttribute("title"), "12° / 22°");
+    assert.equal(await page.locator(".tg-day-head .day-forecast").count(), 1, "days without a forecast show none");
+    await page.getByRole("tab", { name: "Mês", exact: true }).click();
+    const cell = page.locator('.month-cell[data-date="2024-05-08"] .day-forecast');
+    await cell.waitFor();
+    assert.equal(await cell.textContent(), "22°");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe("the UI kit", () => {
   async function openKit() {
     const context = await pages.browser.newContext();

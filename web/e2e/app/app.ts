@@ -15,4 +15,5 @@ window.app = {
   pushToast,
   flushSaves,
   select: selectEvent,
+  setState: (patch: Parameters<typeof clientStore.setState>[0]) => clientStore.setState(patch),
 };

@@ -1,3 +1,4 @@
+import { DayForecast } from "./DayForecast";
 import "./views.css";
 import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { atMinutes, dateKey, startOfDay } from "../i18n/dates";
@@ -100,6 +101,7 @@ function MonthRow({ week, layout, capacity, month, today, now, selectedId, setti
                 <button type="button" className="month-dnum" onClick={() => showDay(day)}>
                   {new Date(day).getDate()}
                 </button>
+                <DayForecast day={day} size={13} />
               </div>
               {hidden > 0 && (
                 <button

@@ -1,3 +1,4 @@
+import { DayForecast } from "./DayForecast";
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { dateKey, minutesOfDay, startOfDay } from "../i18n/dates";
 import { hourLabel, weekdayShort } from "../i18n/format";
@@ -96,6 +97,7 @@ export function TimeGrid({ days, events }: TimeGridProps) {
             >
               <span className="dow">{weekdayShort(day)}</span>
               <span className="dnum">{new Date(day).getDate()}</span>
+              <DayForecast day={day} size={14} />
             </button>
           );
         })}
