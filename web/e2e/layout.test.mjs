@@ -135,7 +135,8 @@ describe("fields", () => {
     it(`draw selects like the inputs, with the page's arrow (${colorScheme})`, async () => {
       const { context, page } = await openApp({ colorScheme });
       await page.locator(".cal-toolbar").getByRole("button", { name: "Novo evento" }).click();
-      // Unfocused: the focus ring is the inputs' own look.
+      // The editor loads on first use and then focuses its title; unfocused, the focus ring is not in the way.
+      await page.waitForFunction(() => document.activeElement?.getAttribute("name") === "title");
       await page.evaluate(() => document.activeElement?.blur());
       const keys = ["borderTopColor", "borderTopWidth", "backgroundColor", "borderRadius", "height"];
       const input = await styleOf(page.locator('.ed-modal input[name="title"]'), keys);
