@@ -69,10 +69,14 @@ test("the title bar's buttons and drag region drive the window", async () => {
     const before = geometry(id);
     xdotool("mousemove", before.x + 120, before.y + 20);
     xdotool("mousedown", 1);
+    // The move starts once the page has told the host about the press; on a busy
+    // machine that takes a moment, and moves made before it are not followed.
+    await sleep(400);
     for (let step = 1; step <= 10; step++) {
       xdotool("mousemove", before.x + 120 + step * 15, before.y + 20 + step * 8);
-      await sleep(30);
+      await sleep(60);
     }
+    await sleep(300);
     xdotool("mouseup", 1);
     const moved = await waitFor(
       () => {
