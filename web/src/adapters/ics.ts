@@ -1,7 +1,7 @@
 // ICS links and files: the feed is checked, parsed with ical.js and its events,
 // recurring ones expanded over the window, turned into normalised events.
 import ICAL from "ical.js";
-import { addDays, dateKey, parseDateKey } from "../i18n/dates";
+import { addDays, dateKey, dayDiff, parseDateKey } from "../i18n/dates";
 import { detectMeetingLink, linkLabel } from "../model/meetingLinks";
 import type { Attendee, Event, Source } from "../model/records";
 import { bareUrl, fnvHash } from "../model/text";
@@ -257,9 +257,7 @@ function addSingle(event: IcalEvent, ctx: CalendarContext): void {
 
 /** Whole days between two date keys. */
 function daysBetween(a: string, b: string): number {
-  const [ay, am, ad] = a.split("-").map(Number);
-  const [by, bm, bd] = b.split("-").map(Number);
-  return Math.round((Date.UTC(by, bm - 1, bd) - Date.UTC(ay, am - 1, ad)) / 86_400_000);
+  return dayDiff(parseDateKey(a), parseDateKey(b));
 }
 
 /**

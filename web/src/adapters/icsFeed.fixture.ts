@@ -37,7 +37,7 @@ export function generatedFeed(count: number, today: number): string {
   seed = 7;
   const lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//bench//EN", "X-WR-CALNAME:Bench", ...zone];
   for (let i = 0; i < count; i++) {
-    const start = today + Math.floor((random() - 0.3) * 600) * 86_400_000 + Math.floor(random() * 20) * 1_800_000;
+    const start = addDays(today, Math.floor((random() - 0.3) * 600)) + Math.floor(random() * 20) * 1_800_000;
     lines.push("BEGIN:VEVENT", `UID:ev-${i}@bench`, `DTSTAMP:${utc(today)}`);
     if (i % 50 === 0) {
       const first = addDays(today, -Math.floor(random() * 400)) + 9 * 3_600_000;
