@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { userDirs, waitFor, withSession } from "./support.mjs";
+import { findElement, userDirs, waitFor, withSession } from "./support.mjs";
 
 test("the bookmark form refuses a javascript: link", async () => {
   const { env } = userDirs();
@@ -15,8 +15,7 @@ test("the bookmark form refuses a javascript: link", async () => {
     await waitFor(() => session.execute("return !!document.querySelector('.bm-layout');"), { what: "the bookmarks page" });
     await session.execute("[...document.querySelectorAll('.bm-page button')].find((b) => b.textContent.includes('Novo marcador')).click();");
     await waitFor(() => session.execute("return !!document.querySelector('.bm-form input[name=url]');"), { what: "the bookmark form" });
-    const found = await session.driver.request("POST", `/session/${session.id}/element`, { using: "css selector", value: ".bm-form input[name=url]" });
-    const field = Object.values(found)[0];
+    const field = await findElement(session, ".bm-form input[name=url]");
     // Typed as a user would, then Enter, which saves the form.
     await session.driver.request("POST", `/session/${session.id}/element/${field}/value`, { text: "javascript:alert(1)\uE007" });
     await waitFor(

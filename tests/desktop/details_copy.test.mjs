@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { userDirs, waitFor, withSession } from "./support.mjs";
+import { clickElement, userDirs, waitFor, withSession } from "./support.mjs";
 
 // Another client of the display reads the clipboard through GTK.
 const readClipboard = `
@@ -19,12 +19,6 @@ print(text or "", end="")
 function clipboardText(env) {
   const out = spawnSync("/usr/bin/python3", ["-c", readClipboard], { env, encoding: "utf8", timeout: 5000 });
   return out.status === 0 ? out.stdout : null;
-}
-
-async function clickElement(session, selector) {
-  const found = await session.driver.request("POST", `/session/${session.id}/element`, { using: "css selector", value: selector });
-  const element = Object.values(found)[0];
-  await session.driver.request("POST", `/session/${session.id}/element/${element}/click`, {});
 }
 
 test("Copiar detalhes reaches the system clipboard", async () => {

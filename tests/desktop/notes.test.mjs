@@ -4,17 +4,11 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { userDirs, waitFor, withSession } from "./support.mjs";
-
-async function element(session, selector) {
-  const found = await session.driver.request("POST", `/session/${session.id}/element`, { using: "css selector", value: selector });
-  return Object.values(found)[0];
-}
+import { clickElement, findElement, userDirs, waitFor, withSession } from "./support.mjs";
 
 async function openEvent(session, id) {
   await waitFor(() => session.execute("return !!document.querySelector('.agenda-row');"), { what: "the agenda row" });
-  const row = await element(session, `.agenda-row[data-event-id="${id}"]`);
-  await session.driver.request("POST", `/session/${session.id}/element/${row}/click`, {});
+  await clickElement(session, `.agenda-row[data-event-id="${id}"]`);
   await waitFor(() => session.execute("return !!document.querySelector('#det-notes');"), { what: "the notes field" });
 }
 
@@ -42,7 +36,7 @@ test("a note typed in the details panel is in notes.json and survives a restart"
 
   await withSession(env, [], async (session) => {
     await openEvent(session, "local:notes");
-    const field = await element(session, "#det-notes");
+    const field = await findElement(session, "#det-notes");
     await session.driver.request("POST", `/session/${session.id}/element/${field}/value`, { text: "Betão na sexta" });
     await waitFor(() => stored()["local:notes"] === "Betão na sexta", { timeout: 15000, what: "the note in notes.json" });
   });

@@ -236,3 +236,15 @@ export async function startNotificationServer(root, env) {
   const text = () => (existsSync(log) ? readFileSync(log, "utf8") : "");
   return { server, text, notifies: () => text().split("\n").filter((l) => l.includes(" Notify ")) };
 }
+
+/** The WebDriver id of the first element matching a CSS selector in the session's page. */
+export async function findElement(session, selector) {
+  const found = await session.driver.request("POST", `/session/${session.id}/element`, { using: "css selector", value: selector });
+  return Object.values(found)[0];
+}
+
+/** A real click on the first element matching a CSS selector. */
+export async function clickElement(session, selector) {
+  const element = await findElement(session, selector);
+  await session.driver.request("POST", `/session/${session.id}/element/${element}/click`, {});
+}
