@@ -99,11 +99,12 @@ test("closing with close-to-tray off ends the program within about 3 s, even whe
   try {
     await session.execute("window.__events = []; window.orvalisHost.listen('tray-action', (e) => window.__events.push(e.payload));");
     assert.deepEqual(await session.invoke("set_close_to_tray", { enabled: false }), { ok: true, value: null });
-    const before = Date.now();
-    // The page hangs right after asking to close, so it never answers the quit request.
+    // Asking to close and hanging happen in one task, after the driver has its answer: the page
+    // never answers the quit request, and the driver never waits on the hung page.
     await session.execute(
-      "window.orvalisHost.window.close(); setTimeout(() => { const end = Date.now() + 8000; while (Date.now() < end); }, 0);",
+      "setTimeout(() => { window.orvalisHost.window.close(); const end = Date.now() + 8000; while (Date.now() < end); }, 300);",
     );
+    const before = Date.now();
     const exit = await waitFor(recorder.read, { timeout: 8000, what: "the program to end" });
     assert.equal(exit.code, 0);
     const ms = exit.at - before;
