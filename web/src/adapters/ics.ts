@@ -1,7 +1,7 @@
 // ICS links and files: the feed is checked, parsed with ical.js and its events,
 // recurring ones expanded over the window, turned into normalised events.
 import ICAL from "ical.js";
-import { addDays, dateKey, dayDiff, parseDateKey } from "../i18n/dates";
+import { addDays, dateKey, dayDiff, HOUR, parseDateKey } from "../i18n/dates";
 import { detectMeetingLink, linkLabel } from "../model/meetingLinks";
 import type { Attendee, Event, Source } from "../model/records";
 import { bareUrl, fnvHash } from "../model/text";
@@ -11,6 +11,89 @@ type IcalComponent = InstanceType<typeof ICAL.Component>;
 type IcalProperty = InstanceType<typeof ICAL.Property>;
 type IcalEvent = InstanceType<typeof ICAL.Event>;
 type IcalTime = InstanceType<typeof ICAL.Time>;
+
+/** A property as the parser leaves it: name, parameters, value type, values. */
+type JcalProperty = [name: string, params: Record<string, unknown>, type: string, ...values: unknown[]];
+
+/** The first property of each name mapping reads, with every attendee and category. */
+interface MappedProperties {
+  status?: JcalProperty;
+  summary?: JcalProperty;
+  location?: JcalProperty;
+  description?: JcalProperty;
+  url?: JcalProperty;
+  teams?: JcalProperty;
+  conference?: JcalProperty;
+  organizer?: JcalProperty;
+  transp?: JcalProperty;
+  busyStatus?: JcalProperty;
+  attendees: JcalProperty[];
+  categories: JcalProperty[];
+}
+
+type SingleKey = Exclude<keyof MappedProperties, "attendees" | "categories">;
+
+const mappedNames: Readonly<Record<string, SingleKey>> = {
+  status: "status",
+  summary: "summary",
+  location: "location",
+  description: "description",
+  url: "url",
+  "x-microsoft-skypeteamsmeetingurl": "teams",
+  "x-google-conference": "conference",
+  organizer: "organizer",
+  transp: "transp",
+  "x-microsoft-cdo-busystatus": "busyStatus",
+};
+
+function jcalProperties(component: IcalComponent): JcalProperty[] {
+  return (component.jCal as unknown[])[1] as JcalProperty[];
+}
+
+/**
+ * Mapping reads a dozen properties of every event: one pass over the parsed
+ * values replaces a scan and a wrapper object per property. Text values are
+ * used as the parser left them, which is what the library's accessors answer.
+ */
+function mappedProperties(component: IcalComponent): MappedProperties {
+  const found: MappedProperties = { attendees: [], categories: [] };
+  for (const prop of jcalProperties(component)) {
+    const name = prop[0];
+    if (name === "attendee") found.attendees.push(prop);
+    else if (name === "categories") found.categories.push(prop);
+    else {
+      const key = Object.hasOwn(mappedNames, name) ? mappedNames[name] : undefined;
+      if (key && !found[key]) found[key] = prop;
+    }
+  }
+  return found;
+}
+
+function textValue(prop: JcalProperty | undefined): string | undefined {
+  const value = prop?.[3];
+  return typeof value === "string" ? value : undefined;
+}
+
+function param(prop: JcalProperty, name: string): unknown {
+  return prop[1][name];
+}
+
+const utcDateTime = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})Z$/;
+
+/**
+ * The instant of a single-valued UTC date-time, read without building the
+ * library's time object; undefined for dates, zoned and floating times. The
+ * fields go through Date.UTC as the library's own conversion does.
+ */
+function utcInstant(prop: JcalProperty | undefined): number | undefined {
+  if (!prop || prop[2] !== "date-time" || prop.length !== 4 || typeof prop[3] !== "string") return undefined;
+  const m = utcDateTime.exec(prop[3]);
+  if (!m) return undefined;
+  return Date.UTC(+m[1]!, +m[2]! - 1, +m[3]!, +m[4]!, +m[5]!, +m[6]!);
+}
+
+/** UTC offsets are written as ±HHMM[SS]: none reaches a whole day. */
+const maxZoneOffset = 24 * HOUR;
 
 /** Iterator steps per recurring master before its expansion stops. */
 export const maxIcsSteps = 250_000;
@@ -125,14 +208,15 @@ export function mapIcsEvent(
   base: IcsEventBase,
   myAddresses: ReadonlySet<string> | readonly string[],
 ): Event | null {
-  const status = upper(textOf(component, "status"));
+  const first = mappedProperties(component);
+  const status = upper(textValue(first.status));
   if (status === "CANCELLED") return null;
   const mine = myAddresses instanceof Set ? myAddresses : lowerSet(myAddresses as readonly string[]);
   const event: Event = {
     id: base.id,
     uid: base.uid,
     sourceId: base.sourceId,
-    title: (textOf(component, "summary") ?? "").trim(),
+    title: (textValue(first.summary) ?? "").trim(),
     start: base.start,
     end: base.end,
     allDay: base.allDay,
@@ -142,14 +226,14 @@ export function mapIcsEvent(
     event.endDate = base.endDate;
   }
 
-  const location = (textOf(component, "location") ?? "").trim();
+  const location = (textValue(first.location) ?? "").trim();
   if (location) event.location = location;
-  const description = textOf(component, "description");
+  const description = textValue(first.description);
   if (description) event.description = description;
 
-  const url = textOf(component, "url");
-  const teams = textOf(component, "x-microsoft-skypeteamsmeetingurl")?.trim();
-  const conference = textOf(component, "x-google-conference")?.trim();
+  const url = textValue(first.url);
+  const teams = textValue(first.teams)?.trim();
+  const conference = textValue(first.conference)?.trim();
   let meeting: { url: string; provider: string } | undefined;
   if (teams?.startsWith("https://")) meeting = { url: teams, provider: "Teams" };
   else if (conference?.startsWith("https://")) meeting = { url: conference, provider: linkLabel(conference) };
@@ -165,24 +249,24 @@ export function mapIcsEvent(
     event.webLink = url;
   }
 
-  const organizerProp = component.getFirstProperty("organizer");
-  const organizerAddress = organizerProp ? mailAddress(organizerProp.getFirstValue()) : "";
+  const organizerProp = first.organizer;
+  const organizerAddress = organizerProp ? mailAddress(organizerProp[3]) : "";
   const organizerKey = organizerAddress.toLowerCase();
   if (organizerProp) {
-    const cn = organizerProp.getParameter("cn");
+    const cn = param(organizerProp, "cn");
     const organizer = (typeof cn === "string" && cn) || organizerAddress;
     if (organizer) event.organizer = organizer;
   }
 
   const attendees: Attendee[] = [];
   let myAttendee: Attendee | undefined;
-  for (const prop of component.getAllProperties("attendee")) {
+  for (const prop of first.attendees) {
     const attendee: Attendee = {};
-    const email = mailAddress(prop.getFirstValue());
+    const email = mailAddress(prop[3]);
     if (email) attendee.email = email;
-    const cn = prop.getParameter("cn");
+    const cn = param(prop, "cn");
     if (typeof cn === "string") attendee.name = cn;
-    const partStat = partStats[upper(prop.getParameter("partstat"))];
+    const partStat = partStats[upper(param(prop, "partstat"))];
     if (partStat) attendee.status = partStat;
     const key = email.toLowerCase();
     if (organizerKey && key === organizerKey) attendee.organizer = true;
@@ -195,8 +279,8 @@ export function mapIcsEvent(
 
   event.status = status === "TENTATIVE" ? "tentative" : "confirmed";
 
-  const transp = upper(textOf(component, "transp"));
-  const busyStatus = upper(textOf(component, "x-microsoft-cdo-busystatus"));
+  const transp = upper(textValue(first.transp));
+  const busyStatus = upper(textValue(first.busyStatus));
   let busy = transp !== "TRANSPARENT";
   if (busyStatus === "FREE" || busyStatus === "WORKINGELSEWHERE") busy = false;
   else if (busyStatus === "BUSY" || busyStatus === "OOF" || busyStatus === "TENTATIVE") busy = true;
@@ -204,7 +288,8 @@ export function mapIcsEvent(
   event.busy = busy;
 
   const reminders: number[] = [];
-  for (const alarm of component.getAllSubcomponents("valarm")) {
+  const hasSubcomponents = ((component.jCal as unknown[])[2] as unknown[]).length > 0;
+  for (const alarm of hasSubcomponents ? component.getAllSubcomponents("valarm") : []) {
     const trigger = alarm.getFirstPropertyValue("trigger");
     if (!(trigger instanceof ICAL.Duration)) continue;
     const seconds = trigger.toSeconds();
@@ -213,8 +298,8 @@ export function mapIcsEvent(
   if (reminders.length > 0) event.reminders = reminders;
 
   const categories: string[] = [];
-  for (const prop of component.getAllProperties("categories")) {
-    for (const value of prop.getValues()) {
+  for (const prop of first.categories) {
+    for (const value of prop.slice(3)) {
       const text = typeof value === "string" ? value.trim() : "";
       if (text) categories.push(text);
     }
@@ -243,8 +328,26 @@ function eventId(sourceId: string, uid: string, start: number): string {
   return `${sourceId}:${fnvHash(uid)}:${start}`;
 }
 
+/** Times of a single event; a UTC start and end need none of the library's time objects. */
+function singleTimes(event: IcalEvent, zone: string | undefined): IcsTimes {
+  let start: JcalProperty | undefined;
+  let end: JcalProperty | undefined;
+  let duration = false;
+  for (const prop of jcalProperties(event.component)) {
+    if (prop[0] === "dtstart") start ??= prop;
+    else if (prop[0] === "dtend") end ??= prop;
+    else if (prop[0] === "duration") duration = true;
+  }
+  const startInstant = utcInstant(start);
+  const endInstant = duration ? undefined : utcInstant(end);
+  if (startInstant !== undefined && endInstant !== undefined) {
+    return { start: startInstant, end: Math.max(startInstant, endInstant), allDay: false };
+  }
+  return componentTimes(event, zone);
+}
+
 function addSingle(event: IcalEvent, ctx: CalendarContext): void {
-  const times = componentTimes(event, ctx.zone);
+  const times = singleTimes(event, ctx.zone);
   if (times.end < ctx.from || times.start > ctx.to) return;
   const uid = event.uid || fnvHash(`${summaryOf(event)}${times.start}`);
   const mapped = mapIcsEvent(
@@ -282,6 +385,10 @@ function expandMaster(master: IcalEvent, key: string, ctx: CalendarContext): voi
   for (let step = 0; step < maxIcsSteps; step++) {
     const next = iterator.next();
     if (!next) break;
+    // An occurrence whose wall clock ends before the window by more than any
+    // zone's offset needs no conversion, the costly part of a step.
+    const wall = Date.UTC(next.year, next.month - 1, next.day, next.hour, next.minute, next.second);
+    if (wall + maxZoneOffset + duration < low) continue;
     const start = icsTimeToInstant(next, startTzid, ctx.zone);
     if (start > ctx.to) break;
     if (start + duration < low) continue;
@@ -341,7 +448,10 @@ function readCalendar(calendar: IcalComponent, ctx: CalendarContext): void {
       const component = new ICAL.Component(jcal, calendar);
       // Exceptions are related below, by UID; the default constructor scans every sibling.
       const event = new ICAL.Event(component, { exceptions: [] });
-      if (!event.startDate) continue;
+      if (!component.hasProperty("dtstart")) continue;
+      // A single's start is read when it is mapped; a series' and an exception's now.
+      const single = !event.isRecurrenceException() && !event.isRecurring();
+      if (!single && !event.startDate) continue;
       if (event.isRecurrenceException()) {
         exceptions.push(event);
       } else if (event.isRecurring()) {
