@@ -4,10 +4,11 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { mainWindowVisible, userDirs, waitFor, withSession } from "./support.mjs";
 
 test("the main window appears only once the page reports ready", async () => {
-  const started = Date.now();
   await withSession(userDirs().env, [], async (session) => {
+    // The program started before its page answered: 6 s from here is past its
+    // 5 s start-up fallback, which would show a hidden window once.
+    const started = Date.now();
     await waitFor(mainWindowVisible, { what: "the main window" });
-    // Past the 5 s start-up fallback, which would show a hidden window once.
     await sleep(Math.max(0, started + 6000 - Date.now()));
     // Hidden again, only app_ready brings it back.
     await session.executeAsync("const done = arguments[0]; window.orvalisHost.window.hide().then(() => done(true));");
