@@ -129,7 +129,8 @@ TEST(FileWorkTest, TheQuitWaitsForAWriteOnlySoLong) {
     std::unique_lock held(hold);
     std::atomic<bool> done{false};
     workers.post_file_work([&] {
-        std::lock_guard wait(hold);
+        // Let go of the lock before saying so: the test ends, and the lock goes, once it sees it.
+        { std::lock_guard wait(hold); }
         done = true;
     });
     // A write that never ends does not keep the program open.
