@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all setup web build run test test-host test-sanitize test-web test-e2e test-desktop test-fuzz bench clean
+.PHONY: all setup web build run test test-host test-sanitize test-tsan test-web test-e2e test-desktop test-fuzz bench clean
 
 all: build
 
@@ -26,10 +26,21 @@ test: build
 test-host:
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 
+# The unit tests under ASan + UBSan, then under ThreadSanitizer.
 test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j$(JOBS) --target orvalis_unit_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory test-tsan
+
+# The unit tests under ThreadSanitizer (clang): the first race fails its test. Clang 14's
+# runtime cannot place its shadow memory when the kernel randomises mappings with more than
+# 28 bits, so there the tests run without address randomisation.
+TSAN_RUN = $(shell [ "$$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ] && echo setarch $$(uname -m) -R)
+test-tsan:
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
+	cmake --build build-tsan -j$(JOBS) --target orvalis_unit_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_RUN) ctest --test-dir build-tsan --output-on-failure -j$(JOBS)
 
 # A short libFuzzer run of the redirect listener's request reading, from the committed seeds.
 test-fuzz:
@@ -54,4 +65,4 @@ bench: build
 	bash scripts/bench.sh
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz web/dist
+	rm -rf build build-asan build-tsan build-bench build-fuzz web/dist

@@ -11,7 +11,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libasio-dev
   googletest libgtest-dev libbenchmark-dev
   libnotify-dev libkeybinder-3.0-dev
-  # fuzzing (libFuzzer ships with clang's runtime)
+  # fuzzing and the ThreadSanitizer build (libFuzzer and the TSan runtime ship with clang's runtime)
   clang libclang-rt-14-dev
   # run and test
   xvfb xauth dbus-x11 webkit2gtk-driver xdotool chromium openbox x11-utils

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -110,19 +112,32 @@ protected:
     bool start_delayed_impl(std::chrono::milliseconds delay, std::function<void()> task) override;
 };
 
-// Captures the one answer of a call.
+// Captures the one answer of a call, which may come from another thread. The count is
+// raised after the answer is stored, so a reader that sees it also sees `ok` and `payload`.
 class RecordingReply final : public platform::CallReply {
 public:
-    int deliveries = 0;
+    std::atomic<int> deliveries{0};
     bool ok = false;
     Json payload;
 
+    // Waits up to `limit` for the answer; true once it has come.
+    bool wait_for_answer(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        std::unique_lock guard(m_mutex);
+        return m_answered.wait_for(guard, limit, [&] { return deliveries.load() > 0; });
+    }
+
 protected:
     void deliver_impl(bool success, const Json& value) override {
-        ++deliveries;
+        std::lock_guard guard(m_mutex);
         ok = success;
         payload = value;
+        ++deliveries;
+        m_answered.notify_all();
     }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
 };
 
 }  // namespace orvalis::testing

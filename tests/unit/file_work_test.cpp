@@ -30,11 +30,11 @@ struct AnswerLog {
     std::condition_variable changed;
     std::vector<std::string> answered;
 
+    // Notified under the lock: the workers are never joined, and the waiter may end the
+    // test (and the log) as soon as it sees the count.
     void add(const std::string& name) {
-        {
-            std::lock_guard guard(mutex);
-            answered.push_back(name);
-        }
+        std::lock_guard guard(mutex);
+        answered.push_back(name);
         changed.notify_all();
     }
     bool wait_for_count(std::size_t count, std::chrono::milliseconds limit) {
@@ -61,6 +61,8 @@ private:
 
 TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     testing::TempHome home;
+    // Made first so that it outlives the workers that answer into it.
+    AnswerLog log;
     std::atomic<int> arrived{0};
     auto server = std::make_unique<testing::TestServer>([&](const testing::ReceivedRequest&) {
         ++arrived;
@@ -78,11 +80,13 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     oauth::register_web_access_commands(dispatcher);
     storage::register_storage_commands(dispatcher);
 
-    AnswerLog log;
     const Json fetch = {{"req", {{"url", server->origin() + "/slow"}}}};
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
     }
+    // The write goes once the requests are held, not before the first of them connects.
+    for (int i = 0; i < 2000 && arrived.load() == 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_GE(arrived.load(), 1);
     const Json write = {{"name", "settings.json"}, {"content", "{}"}};
     ASSERT_TRUE(dispatcher.dispatch(host, {"store_write", write, "main", std::make_shared<LoggedReply>(log, "write")}));
 
@@ -125,7 +129,8 @@ TEST(FileWorkTest, TheQuitWaitsForAWriteOnlySoLong) {
     std::unique_lock held(hold);
     std::atomic<bool> done{false};
     workers.post_file_work([&] {
-        std::lock_guard wait(hold);
+        // Let go of the lock before saying so: the test ends, and the lock goes, once it sees it.
+        { std::lock_guard wait(hold); }
         done = true;
     });
     // A write that never ends does not keep the program open.

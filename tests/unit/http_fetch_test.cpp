@@ -69,7 +69,7 @@ TEST(HttpFetch, RewritesSubscriptionLinksAndChecksTheAddressFirst) {
             ASSERT_TRUE(result) << c.url << ": " << result.error();
             EXPECT_EQ(result->body, "ok");
             ASSERT_EQ(c.server->requests().size(), before + 1) << c.url;
-            EXPECT_EQ(c.server->requests().back().target, c.target) << c.url;
+            EXPECT_EQ(c.server->last_request().target, c.target) << c.url;
         } else {
             ASSERT_FALSE(result) << c.url;
             EXPECT_EQ(result.error(), c.error);
@@ -90,7 +90,7 @@ TEST(HttpFetch, SendsTheMethodAsWrittenAndRefusesNonTokens) {
     for (const auto& [method, expected] : sent) {
         auto result = fetch(*client, url, method);
         ASSERT_TRUE(result) << expected << ": " << result.error();
-        EXPECT_EQ(server.requests().back().method, expected);
+        EXPECT_EQ(server.last_request().method, expected);
     }
     const std::size_t count = server.requests().size();
     for (const char* bad : {"", "GE T", "GET\r\n", "P(ST"}) {
@@ -107,7 +107,7 @@ TEST(HttpFetch, AddsDefaultHeadersOnlyWhenThePageNamedNone) {
     const std::string url = server.origin() + "/h";
 
     ASSERT_TRUE(fetch(*client, url, std::nullopt, {{"X-Trace", "abc"}, {"X-Empty", ""}}));
-    ReceivedRequest plain = server.requests().back();
+    ReceivedRequest plain = server.last_request();
     ASSERT_NE(plain.header("User-Agent"), nullptr);
     EXPECT_EQ(*plain.header("User-Agent"), "orvalis-test/1");
     ASSERT_NE(plain.header("Accept"), nullptr);
@@ -118,7 +118,7 @@ TEST(HttpFetch, AddsDefaultHeadersOnlyWhenThePageNamedNone) {
     EXPECT_EQ(*plain.header("X-Empty"), "");
 
     ASSERT_TRUE(fetch(*client, url, std::nullopt, {{"accept", "text/calendar"}, {"USER-AGENT", "page"}}));
-    ReceivedRequest named = server.requests().back();
+    ReceivedRequest named = server.last_request();
     EXPECT_EQ(named.count("Accept"), 1);
     EXPECT_EQ(*named.header("Accept"), "text/calendar");
     EXPECT_EQ(named.count("User-Agent"), 1);
@@ -131,20 +131,20 @@ TEST(HttpFetch, SendsTheBodyAsGivenWithoutAContentType) {
     const std::string url = server.origin() + "/b";
 
     ASSERT_TRUE(fetch(*client, url, "POST", {}, "a=1&b=ç"));
-    ReceivedRequest posted = server.requests().back();
+    ReceivedRequest posted = server.last_request();
     EXPECT_EQ(posted.body, "a=1&b=ç");
     EXPECT_EQ(posted.header("Content-Type"), nullptr);
     EXPECT_EQ(posted.header("Expect"), nullptr);
 
     ASSERT_TRUE(fetch(*client, url, "PUT", {{"Content-Type", "text/plain"}}, ""));
-    ReceivedRequest empty = server.requests().back();
+    ReceivedRequest empty = server.last_request();
     EXPECT_EQ(empty.method, "PUT");
     ASSERT_NE(empty.header("Content-Length"), nullptr);
     EXPECT_EQ(*empty.header("Content-Length"), "0");
     EXPECT_EQ(*empty.header("Content-Type"), "text/plain");
 
     ASSERT_TRUE(fetch(*client, url, "GET"));
-    EXPECT_EQ(server.requests().back().header("Content-Length"), nullptr);
+    EXPECT_EQ(server.last_request().header("Content-Length"), nullptr);
 }
 
 TEST(HttpFetch, RefusesABadHeaderBeforeAnythingIsSent) {

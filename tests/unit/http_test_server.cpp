@@ -2,15 +2,19 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +42,8 @@ std::string bio_text(BIO* bio) {
 
 struct TestCertificate {
     std::string cert_pem;
-    std::string key_pem;
     std::string ca_file;
-    GTlsCertificate* tls = nullptr;
+    SSL_CTX* tls = nullptr;  // the servers' side; shared by their connections once made
 };
 
 TestCertificate make_certificate() {
@@ -77,25 +80,19 @@ TestCertificate make_certificate() {
     PEM_write_bio_X509(cert_bio, cert);
     made.cert_pem = bio_text(cert_bio);
     BIO_free(cert_bio);
-    BIO* key_bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(key_bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    made.key_pem = bio_text(key_bio);
-    BIO_free(key_bio);
+    made.tls = SSL_CTX_new(TLS_server_method());
+    const bool usable = made.tls && SSL_CTX_use_certificate(made.tls, cert) == 1 &&
+                        SSL_CTX_use_PrivateKey(made.tls, key) == 1;
     X509_free(cert);
     EVP_PKEY_free(key);
+    if (!usable) throw std::runtime_error("test certificate: the TLS context refused it");
+    // A client that hangs up without a closing alert ends the connection like a plain one.
+    SSL_CTX_set_options(made.tls, SSL_OP_IGNORE_UNEXPECTED_EOF);
 
     const auto folder = std::filesystem::temp_directory_path() / ("orvalis-test-ca-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     made.ca_file = (folder / "ca.pem").string();
     std::ofstream(made.ca_file) << made.cert_pem;
-
-    GError* error = nullptr;
-    made.tls = g_tls_certificate_new_from_pem((made.cert_pem + made.key_pem).c_str(), -1, &error);
-    if (!made.tls) {
-        const std::string message = error ? error->message : "unknown";
-        g_clear_error(&error);
-        throw std::runtime_error("test certificate: " + message);
-    }
     return made;
 }
 
@@ -129,40 +126,40 @@ private:
     int m_fd;
 };
 
+// The TLS side runs on the connection's own thread, so nothing hands it between threads.
 class TlsStream final : public Stream {
 public:
     explicit TlsStream(int fd) {
-        m_socket = g_socket_new_from_fd(dup(fd), nullptr);
-        if (!m_socket) return;
-        m_connection = g_socket_connection_factory_create_connection(m_socket);
-        m_tls = g_tls_server_connection_new(G_IO_STREAM(m_connection), certificate().tls, nullptr);
-        if (!m_tls) return;
-        g_tls_connection_set_require_close_notify(G_TLS_CONNECTION(m_tls), FALSE);
-        m_ready = g_tls_connection_handshake(G_TLS_CONNECTION(m_tls), nullptr, nullptr);
+        // A write to a client that has gone fails with EPIPE on this thread instead of
+        // a SIGPIPE ending the test process: OpenSSL's socket writes cannot say MSG_NOSIGNAL.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        m_ssl = SSL_new(certificate().tls);
+        if (!m_ssl || SSL_set_fd(m_ssl, fd) != 1) return;
+        m_ready = SSL_accept(m_ssl) == 1;
     }
     ~TlsStream() override {
-        if (m_tls) {
-            g_io_stream_close(m_tls, nullptr, nullptr);
-            g_object_unref(m_tls);
-        }
-        if (m_connection) g_object_unref(m_connection);
-        if (m_socket) g_object_unref(m_socket);
+        if (!m_ssl) return;
+        if (m_ready) (void)SSL_shutdown(m_ssl);
+        SSL_free(m_ssl);
     }
     bool ready() const { return m_ready; }
     long read(char* buffer, std::size_t size) override {
-        return static_cast<long>(
-            g_input_stream_read(g_io_stream_get_input_stream(m_tls), buffer, size, nullptr, nullptr));
+        return SSL_read(m_ssl, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
     }
     bool write(std::string_view bytes) override {
-        gsize written = 0;
-        return g_output_stream_write_all(g_io_stream_get_output_stream(m_tls), bytes.data(), bytes.size(), &written,
-                                         nullptr, nullptr);
+        while (!bytes.empty()) {
+            std::size_t written = 0;
+            if (SSL_write_ex(m_ssl, bytes.data(), bytes.size(), &written) != 1) return false;
+            bytes.remove_prefix(written);
+        }
+        return true;
     }
 
 private:
-    GSocket* m_socket = nullptr;
-    GSocketConnection* m_connection = nullptr;
-    GIOStream* m_tls = nullptr;
+    SSL* m_ssl = nullptr;
     bool m_ready = false;
 };
 
@@ -275,6 +272,12 @@ std::string TestServer::origin(std::string_view host) const {
 std::vector<ReceivedRequest> TestServer::requests() const {
     std::lock_guard guard(m_mutex);
     return m_requests;
+}
+
+ReceivedRequest TestServer::last_request() const {
+    std::lock_guard guard(m_mutex);
+    if (m_requests.empty()) throw std::runtime_error("no request has reached the test server");
+    return m_requests.back();
 }
 
 void TestServer::accept_loop() {

@@ -55,6 +55,8 @@ public:
     // "http://127.0.0.1:PORT" (or https, or another host name for the same server).
     std::string origin(std::string_view host = "127.0.0.1") const;
     std::vector<ReceivedRequest> requests() const;
+    // The latest request; throws when none has come (a timed-out client sent nothing).
+    ReceivedRequest last_request() const;
     int connections() const { return m_connections.load(); }
 
 private:

@@ -539,8 +539,7 @@ TEST_F(SignInTest, RunsAsTheTwoCommands) {
         return reply;
     };
     const auto answered = [](const std::shared_ptr<testing::RecordingReply>& reply) {
-        for (int i = 0; i < 2000 && reply->deliveries == 0; ++i) std::this_thread::sleep_for(5ms);
-        return reply->deliveries == 1;
+        return reply->wait_for_answer(10s) && reply->deliveries == 1;
     };
 
     auto missing = call("oauth_connect", Json{{"provider", "google"}});

@@ -80,7 +80,7 @@ TEST(PostTokenRequest, PostsTheFormAndDecodesWithTheNamedCharset) {
                                      {{"grant_type", "authorization_code"}, {"code", "a b&c/é"}});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "400 conta inválida");
-    const ReceivedRequest sent = world.server.requests().back();
+    const ReceivedRequest sent = world.server.last_request();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.target, "/google/token");
     EXPECT_EQ(sent.body, "grant_type=authorization_code&code=a+b%26c%2F%C3%A9");
@@ -168,7 +168,7 @@ TEST(ValidAccessToken, SendsEachProvidersForm) {
     for (const Case& c : cases) {
         world.store({c.account});
         ASSERT_TRUE(token_for(world, c.account.id, true)) << c.name;
-        const ReceivedRequest sent = world.server.requests().back();
+        const ReceivedRequest sent = world.server.last_request();
         EXPECT_EQ(sent.target, c.target) << c.name;
         EXPECT_EQ(sent.body, c.body) << c.name;
     }

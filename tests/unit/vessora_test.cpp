@@ -35,7 +35,7 @@ struct SharingTest : ::testing::Test {
         std::filesystem::create_directories(key_file().parent_path());
         std::ofstream(key_file(), std::ios::binary | std::ios::trunc) << bytes;
     }
-    const ReceivedRequest last_sent() const { return world.server.requests().back(); }
+    const ReceivedRequest last_sent() const { return world.server.last_request(); }
 };
 
 TEST_F(SharingTest, ChecksTheRequestBeforeSending) {
