@@ -446,7 +446,7 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
     const next: Record<string, Event[]> = { ...current };
     let changed = false;
     for (const [sourceId, { first, full }] of lists) {
-      if (current[sourceId] !== first) continue;
+      if (current[sourceId] !== first || full === first) continue;
       next[sourceId] = full;
       changed = true;
     }
@@ -575,7 +575,8 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
           first.push(full[i]!);
         } else later.push(i);
       }
-      lists.set(sourceId, { first, full });
+      // A list with nothing left to read is complete as it is.
+      lists.set(sourceId, { first, full: later.length > 0 ? full : first });
       if (later.length > 0) rest.push({ list: full, raw, index: later, prepare });
     }
     let part = 0;
