@@ -1,6 +1,7 @@
 // The calendar page with a large event cache: 20,000 cached events of a feed
 // in local storage. Paging keeps the blocks right, and the first week shows
-// what a page loaded on that week shows.
+// what a page loaded on that week shows. The first frame is drawn before the
+// rest of the cache is read: its blocks are those of the whole cache.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { dist, now, pageSuite } from "./support.mjs";
@@ -26,14 +27,31 @@ function bigCache() {
   return { "ics-big": events };
 }
 
+/** One row per block of the grid: event, column, place, size, text and classes. */
+function blockRows(withClasses) {
+  const rows = [...document.querySelectorAll(".tg-col .ev-block, .tg-allday .lane-bar")].map((el) => {
+    const s = el.style;
+    const where = el.closest(".tg-col")?.getAttribute("data-date") ?? "all-day";
+    return [el.getAttribute("data-event-id"), where, s.top, s.height, s.left, s.width, el.textContent, withClasses ? el.className : ""].join("|");
+  });
+  return rows.sort();
+}
+
 async function openWith(cache, clock) {
   const context = await pages.browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Lisbon", locale: "pt-PT" });
   await context.addInitScript(
-    ([settingsDoc, cacheDoc]) => {
+    ([settingsDoc, cacheDoc, rowsSource]) => {
       localStorage.setItem("orvalis:settings.json", settingsDoc);
       localStorage.setItem("orvalis:events-cache.json", cacheDoc);
+      // The blocks as the first frame with events draws them.
+      const rows = new Function(`return (${rowsSource})`)();
+      new MutationObserver((_, observer) => {
+        if (!document.querySelector(".tg-col .ev-block")) return;
+        observer.disconnect();
+        window.firstBlocks = rows(true);
+      }).observe(document, { childList: true, subtree: true });
     },
-    [JSON.stringify({ sources: [feed], view: "week" }), cache],
+    [JSON.stringify({ sources: [feed], view: "week" }), cache, blockRows.toString()],
   );
   const page = await context.newPage();
   const errors = [];
@@ -44,19 +62,26 @@ async function openWith(cache, clock) {
   return { context, page, errors };
 }
 
-/** Every block of the grid: event, column, place and size, with or without its classes. */
-const blocks = (page, withClasses = true) =>
-  page.evaluate((classes) => {
-    const rows = [...document.querySelectorAll(".tg-col .ev-block, .tg-allday .lane-bar")].map((el) => {
-      const s = el.style;
-      const where = el.closest(".tg-col")?.getAttribute("data-date") ?? "all-day";
-      return [el.getAttribute("data-event-id"), where, s.top, s.height, s.left, s.width, el.textContent, classes ? el.className : ""].join("|");
-    });
-    return rows.sort();
-  }, withClasses);
+/** Every block of the grid, with or without its classes. */
+const blocks = (page, withClasses = true) => page.evaluate(`(${blockRows.toString()})(${withClasses})`);
 
 describe("a cache of 20,000 events", () => {
   const cache = JSON.stringify(bigCache());
+
+  it("draws the first week as the whole cache gives it, before the rest of the cache is in", async () => {
+    const { context, page, errors } = await openWith(cache, now);
+    const first = await page.evaluate(() => window.firstBlocks);
+    assert.ok(first.length > 300, `${first.length} blocks in the first frame`);
+    // January lies months before the shown week: its busy days show once the whole cache is in.
+    const main = page.getByRole("main");
+    await main.getByRole("tab", { name: "Ano" }).click();
+    await page.waitForSelector('.yv-day[data-date="2024-01-16"]:not(.lvl-0)');
+    await main.getByRole("tab", { name: "Semana", exact: true }).click();
+    await page.waitForSelector('.tg-col[data-date="2024-05-06"] .ev-block');
+    assert.deepEqual(await blocks(page), first);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 
   it("pages to the next week and back with the blocks of a full load", async () => {
     const { context, page, errors } = await openWith(cache, now);

@@ -101,20 +101,23 @@ export function DayColumn({ day, items, settings, now, isToday, selectedId, drag
       {hours.map((h) => (
         <div key={h} className="tg-line" style={{ top: px(h * 60) }} />
       ))}
-      {items.map((item) => (
-        <EventBlock
-          key={item.event.id}
-          item={item}
-          color={eventColor(item.event, settings)}
-          hourHeight={hourHeight}
-          now={now}
-          selected={item.event.id === selectedId}
-          dragging={drag?.event.id === item.event.id}
-          movable={eventActions.canMoveEvent(item.event)}
-          onPress={pressBlock}
-          onSelect={selectBlock}
-        />
-      ))}
+      {/* Keyed by the day: paging removes and adds the day's blocks as one piece, not one by one. */}
+      <div key={day} className="tg-blocks">
+        {items.map((item) => (
+          <EventBlock
+            key={item.event.id}
+            item={item}
+            color={eventColor(item.event, settings)}
+            hourHeight={hourHeight}
+            now={now}
+            selected={item.event.id === selectedId}
+            dragging={drag?.event.id === item.event.id}
+            movable={eventActions.canMoveEvent(item.event)}
+            onPress={pressBlock}
+            onSelect={selectBlock}
+          />
+        ))}
+      </div>
       {drag &&
         previews.map((part) => (
           <div

@@ -5,6 +5,7 @@ import { hourLabel, weekdayShort } from "../i18n/format";
 import { translate } from "../i18n/translate";
 import type { Event } from "../model/records";
 import { setCursor, setView } from "../store/actions";
+import { clientStore } from "../store/clientStore";
 import { useClientStore } from "../store/useClientStore";
 import { cityName } from "../zones/zones";
 import { AllDayRow } from "./AllDayRow";
@@ -13,7 +14,7 @@ import { secondaryGutterLabels } from "./gutter";
 import { previewParts } from "./gestures";
 import { createGridLayout } from "./gridLayout";
 import { useBlockDrag, type DragMode } from "./useBlockDrag";
-import { weekBadgeNumber } from "./views";
+import { gridView, viewDays, weekBadgeNumber } from "./views";
 
 export interface TimeGridProps {
   days: readonly number[];
@@ -21,6 +22,14 @@ export interface TimeGridProps {
 }
 
 const hours = Array.from({ length: 23 }, (_, i) => i + 1);
+
+/** The body's scroll position for the shown days: the working day, or just before now on today's page. */
+function scrollTopFor(days: readonly number[], now: number, workStart: number, hourHeight: number): number {
+  const todayKey = dateKey(now);
+  const todayShown = days.some((day) => dateKey(day) === todayKey);
+  const minute = todayShown ? Math.min(minutesOfDay(now) - 90, workStart - 30) : workStart - 30;
+  return (Math.max(0, minute) / 60) * hourHeight;
+}
 
 export function TimeGrid({ days, events }: TimeGridProps) {
   const settings = useClientStore((s) => s.settings);
@@ -54,14 +63,32 @@ export function TimeGrid({ days, events }: TimeGridProps) {
     return () => observer.disconnect();
   }, []);
 
-  const todayKey = dateKey(now);
-  const todayShown = days.some((day) => dateKey(day) === todayKey);
   const firstDay = days[0]!;
+  // The position set for the next shown days while the cursor changed (see below).
+  const preset = useRef<number | null>(null);
+  const shown = useRef({ firstDay, count: days.length });
+  shown.current = { firstDay, count: days.length };
   // Scroll to the working day (or to just before now) only when the shown days change.
   useLayoutEffect(() => {
-    const minute = todayShown ? Math.min(minutesOfDay(now) - 90, settings.workStart - 30) : settings.workStart - 30;
-    if (body.current) body.current.scrollTop = (Math.max(0, minute) / 60) * hourHeight;
+    const top = scrollTopFor(days, now, settings.workStart, hourHeight);
+    if (body.current && preset.current !== top) body.current.scrollTop = top;
+    preset.current = null;
   }, [firstDay, days.length]);
+  // Paging sets the position as the cursor changes, before the new blocks are in
+  // and while the layout is still clean: set after them, it lays them all out at once.
+  useLayoutEffect(
+    () =>
+      clientStore.subscribe((state, previous) => {
+        const { view, weekStartsOn, workStart, hourHeight: height } = state.settings;
+        if (state.cursor === previous.cursor && view === previous.settings.view && weekStartsOn === previous.settings.weekStartsOn) return;
+        const next = viewDays(gridView(view), state.cursor, weekStartsOn);
+        if (!body.current || (next[0] === shown.current.firstDay && next.length === shown.current.count)) return;
+        const top = scrollTopFor(next, state.now, workStart, height);
+        body.current.scrollTop = top;
+        preset.current = top;
+      }),
+    [],
+  );
 
   const zoneLabels = zone ? secondaryGutterLabels(firstDay, zone) : [];
   const previews = drag ? previewParts(drag.times, days) : [];

@@ -26,10 +26,26 @@ describe("createGridLayout", () => {
     expect(grid(events, [...week])).toBe(first);
     expect(fns.allDayLanes).toHaveBeenCalledTimes(1);
     expect(fns.layoutDay).toHaveBeenCalledTimes(7);
-    const replaced = [...events];
+    const replaced = [ev("m", at(9), at(11))];
     grid(replaced, week);
     expect(fns.allDayLanes).toHaveBeenCalledTimes(2);
     grid(replaced, week.slice(0, 5));
+    expect(fns.allDayLanes).toHaveBeenCalledTimes(3);
+  });
+
+  it("keeps the layout for a new list whose events on the shown days are the same records", () => {
+    const fns = { layoutDay: vi.fn(layoutDay), allDayLanes: vi.fn(allDayLanes) };
+    const grid = createGridLayout(fns);
+    const shown = [ev("m", at(9), at(10)), allDay("a", 1, 1)];
+    const first = grid(shown, week);
+    // Events of other weeks come and go around them.
+    const wider = [ev("before", at(9, 0, -3), at(10, 0, -3)), ...shown, ev("after", at(9, 0, 9), at(10, 0, 9))];
+    expect(grid(wider, week)).toBe(first);
+    expect(grid(wider.slice(1), week)).toBe(first);
+    expect(fns.allDayLanes).toHaveBeenCalledTimes(1);
+    // A record replaced on a shown day, or a different order, lays out again.
+    expect(grid([shown[0]!, { ...shown[1]! }], week)).not.toBe(first);
+    expect(grid([shown[1]!, shown[0]!], week)).not.toBe(first);
     expect(fns.allDayLanes).toHaveBeenCalledTimes(3);
   });
 });

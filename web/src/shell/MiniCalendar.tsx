@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { addMonths, dateKey, startOfDay, startOfMonth } from "../i18n/dates";
 import { formatDate, weekdayShort } from "../i18n/format";
 import { translate } from "../i18n/translate";
@@ -37,7 +37,8 @@ export function MiniCalendar() {
 
   const weeks = miniMonth(month, weekStartsOn);
   const shown = shownDayKeys(page, view, cursor, weekStartsOn);
-  const marked = eventDayKeys(events, month);
+  // Paging the calendar within a month leaves the marks as they are.
+  const marked = useMemo(() => eventDayKeys(events, month), [events, month]);
   const today = dateKey(startOfDay(now));
   const shownMonth = new Date(month).getMonth();
   const inShownMonth = (day: number | null) => day !== null && startOfMonth(day) === startOfMonth(month);

@@ -5,7 +5,7 @@ import { clockChangeZones, inZone, zoneLoopTimeout } from "../i18n/dates.fixture
 import { flushHooks } from "./actions";
 import { createClientStore, initialClientState, type ClientStore } from "./clientStore";
 import { holdGoogleSecret } from "./googleSecret";
-import { createPersistence, migrateGraphIds, reanchorEvents, rescueName } from "./persistence";
+import { createPersistence, firstWindow, migrateGraphIds, reanchorEvents, rescueName, type PersistenceDeps } from "./persistence";
 import type { Event } from "./records";
 import { defaultSettings, mergeSettings, type Settings } from "./settings";
 
@@ -45,11 +45,11 @@ function documents(initial: Record<string, string> = {}) {
   };
 }
 
-function setup(initial: Record<string, string> = {}) {
+function setup(initial: Record<string, string> = {}, slicing: Partial<PersistenceDeps> = {}, now = 0) {
   const docs = documents(initial);
-  const store = createClientStore(initialClientState(0, true));
+  const store = createClientStore(initialClientState(now, true));
   const pushToast = vi.fn();
-  const persistence = createPersistence(store, { storeRead: docs.storeRead, storeWrite: docs.storeWrite, pushToast });
+  const persistence = createPersistence(store, { storeRead: docs.storeRead, storeWrite: docs.storeWrite, pushToast, ...slicing });
   return { docs, store, pushToast, ...persistence };
 }
 
@@ -572,5 +572,143 @@ describe("clearEventCache", () => {
     docs.failWrite.set("events-cache.json", "Disco cheio");
     await expect(clearEventCache()).rejects.toBe("Disco cheio");
     expect(pushToast).not.toHaveBeenCalled();
+  });
+});
+
+describe("a large event cache", () => {
+  const cursor = local(2024, 5, 6, 10);
+
+  /** Later tasks held until the test runs them, one at a time. */
+  function tasks() {
+    const queue: { run: () => void; afterFrame: boolean }[] = [];
+    return {
+      queue,
+      later: (run: () => void, afterFrame: boolean) => void queue.push({ run, afterFrame }),
+      runOne: () => queue.shift()!.run(),
+      runAll() {
+        let n = 0;
+        while (queue.length > 0) {
+          queue.shift()!.run();
+          n++;
+        }
+        return n;
+      },
+    };
+  }
+
+  // Two feeds and a Microsoft account over a year around the cursor, in no
+  // order, with all-day events on the zone's own midnights (clock-change days
+  // among them) and texts with every kind of character.
+  function cacheDocument(): string {
+    const texts = ['Reunião "plenária" às 9h', "Ünïcødé ✓ 🎉 日本語", "back\\slash / tab\t nl\n", "\u2028\u2029 \u0001 <b>&amp;</b>", ""];
+    const cache: Record<string, Event[]> = { "ics-a": [], "ms-1": [], "ics-b": [] };
+    const ids = Object.keys(cache);
+    let seed = 11;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    for (let i = 0; i < 300; i++) {
+      const sourceId = ids[i % 3]!;
+      const offset = Math.floor((random() - 0.5) * 360);
+      const base = dayStartAfter(startOfDayLocal(cursor), offset);
+      const id = sourceId === "ms-1" ? `ms-1:cal:${i}` : `${sourceId}:${i}`;
+      if (i % 7 === 0) {
+        const startDate = dateKey(base);
+        const endDate = dateKey(dayStartAfter(base, 1 + (i % 3)));
+        cache[sourceId]!.push({
+          id, uid: `u${i}`, sourceId, title: texts[i % texts.length]!, start: parseDateKey(startDate), end: parseDateKey(endDate),
+          allDay: true, startDate, endDate, kind: "event",
+        });
+      } else {
+        const start = base + Math.floor(random() * 96) * 900_000;
+        cache[sourceId]!.push({
+          id, uid: `u${i}`, sourceId, title: texts[i % texts.length]!, start, end: start + 3_600_000, allDay: false,
+          ...(i % 2 ? { location: "Sala 2", status: "confirmed", myStatus: "accepted" } : { attendees: [{ email: "a@b.pt", status: "accepted" }] }),
+        });
+      }
+    }
+    return JSON.stringify(cache);
+  }
+  const startOfDayLocal = (t: number) => {
+    const d = new Date(t);
+    return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+  };
+  const settingsDoc = JSON.stringify({ sources: [microsoft, { id: "ics-a", kind: "ics" }, { id: "ics-b", kind: "ics" }] });
+  const docsOf = (cache: string) => ({ "settings.json": settingsDoc, "events-cache.json": cache });
+
+  it("shows the events near the cursor first, then all of them in stored order, as a load at once does", async () => {
+    const text = cacheDocument();
+    const whole = setup(docsOf(text), { sliceFrom: Number.POSITIVE_INFINITY }, cursor);
+    await whole.loadStores();
+    const full = whole.store.getState().eventsBySource;
+
+    const run = tasks();
+    const sliced = setup(docsOf(text), { sliceFrom: 100, sliceSize: 37, later: run.later }, cursor);
+    await sliced.loadStores();
+    sliced.watchStores();
+    const { from, to } = firstWindow(cursor);
+    const first = sliced.store.getState().eventsBySource;
+    for (const [sourceId, list] of Object.entries(full)) {
+      const near = list.filter((e) => e.start < to && e.end > from);
+      expect(first[sourceId]).toEqual(near);
+      expect(near.length).toBeGreaterThan(0);
+      expect(near.length).toBeLessThan(list.length);
+    }
+    expect(sliced.store.getState().loaded).toBe(true);
+    // The first slice waits for the first frame; the others follow task by task.
+    expect(run.queue.map((task) => task.afterFrame)).toEqual([true]);
+    expect(run.runAll()).toBeGreaterThan(3);
+    expect(sliced.store.getState().eventsBySource).toEqual(full);
+    expect(JSON.stringify(sliced.store.getState().eventsBySource)).toBe(JSON.stringify(full));
+    // Filling in the rest is part of the load: nothing is written back.
+    await vi.runAllTimersAsync();
+    expect(sliced.docs.writes).toEqual([]);
+  });
+
+  it.each([
+    ["after every slice has run", true],
+    ["when the cache changes before the slices have run", false],
+  ])("writes back the document it read, byte for byte, %s", async (_, slicesFirst) => {
+    const text = cacheDocument();
+    const run = tasks();
+    const app = setup(docsOf(text), { sliceFrom: 100, sliceSize: 50, later: run.later }, cursor);
+    await app.loadStores();
+    app.watchStores();
+    if (slicesFirst) run.runAll();
+    app.store.setState((s) => ({ eventsBySource: { ...s.eventsBySource } }));
+    await app.flushSaves();
+    expect(app.docs.writes.map((w) => w.name)).toEqual(["events-cache.json"]);
+    expect(app.docs.writes[0]!.content).toBe(text);
+  });
+
+  it("completes the rest before a change of the cache, and keeps a list replaced by a synchronisation", async () => {
+    const text = cacheDocument();
+    const whole = setup(docsOf(text), { sliceFrom: Number.POSITIVE_INFINITY }, cursor);
+    await whole.loadStores();
+    const full = whole.store.getState().eventsBySource;
+
+    const run = tasks();
+    const app = setup(docsOf(text), { sliceFrom: 100, later: run.later }, cursor);
+    await app.loadStores();
+    const fresh = [event({ id: "ics-b:new", sourceId: "ics-b" })];
+    // An edit of one event of a list: it sees every event of that list.
+    app.store.setState((s) => ({
+      eventsBySource: { ...s.eventsBySource, "ics-b": fresh, "ics-a": s.eventsBySource["ics-a"]!.map((e) => ({ ...e, title: "x" })) },
+    }));
+    const state = app.store.getState().eventsBySource;
+    expect(state["ics-b"]).toBe(fresh);
+    expect(state["ics-a"]!.map((e) => e.id)).toEqual(full["ics-a"]!.map((e) => e.id));
+    expect(state["ms-1"]).toEqual(full["ms-1"]);
+    // The slices left have nothing more to do.
+    run.runAll();
+    expect(app.store.getState().eventsBySource["ics-b"]).toBe(fresh);
+  });
+
+  it("keeps a removed source and a cleared cache out when the rest arrives", async () => {
+    const run = tasks();
+    const app = setup(docsOf(cacheDocument()), { sliceFrom: 100, later: run.later }, cursor);
+    await app.loadStores();
+    await app.clearEventCache();
+    run.runAll();
+    expect(app.store.getState().eventsBySource).toEqual({});
+    expect(app.docs.files.get("events-cache.json")).toBe("{}");
   });
 });

@@ -7,7 +7,7 @@
 // and could not be rescued, is never written during this run.
 import { hostCommands } from "../bridge/commands";
 import { failureText } from "../bridge/host";
-import { DAY, dayStartAfter, nextDayStart, parseDateKey } from "../i18n/dates";
+import { addDays, DAY, dayStartAfter, nextDayStart, parseDateKey, startOfMonth } from "../i18n/dates";
 import { translate } from "../i18n/translate";
 import { flushHooks, pushToast as pushClientToast } from "./actions";
 import { clientStore, type ClientStore, type ClientStoreApi } from "./clientStore";
@@ -51,6 +51,23 @@ export interface PersistenceDeps {
   storeRead: (name: string) => Promise<string | null>;
   storeWrite: (name: string, content: string) => Promise<void>;
   pushToast: (text: string, kind?: "info" | "error") => unknown;
+  /** Runs a slice of the cache load in a later task; the first one after the first frame. */
+  later?: (run: () => void, afterFrame: boolean) => void;
+  /** Caches with fewer events than this load in one step. */
+  sliceFrom?: number;
+  /** Events prepared per slice. */
+  sliceSize?: number;
+}
+
+/** Caches with fewer events load at once: the first frame would not come sooner. */
+const defaultSliceFrom = 4000;
+const defaultSliceSize = 4000;
+
+function browserLater(run: () => void, afterFrame: boolean): void {
+  const visible = typeof document !== "undefined" && document.visibilityState !== "hidden";
+  // A hidden window draws no frames: the next task has to do.
+  if (afterFrame && visible && typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
+  else setTimeout(run, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,17 +89,54 @@ function reanchorExdates(event: Event, start: number): Event["rrule"] {
   return { ...rule, exdates };
 }
 
+/** An all-day event back on its dates in the current zone; the same record when it is there already. */
+export function reanchorEvent(event: Event): Event {
+  if (!event || !event.allDay || typeof event.startDate !== "string") return event;
+  const start = parseDateKey(event.startDate);
+  let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : nextDayStart(start);
+  // By calendar day: the next day's first instant, not 24 hours later.
+  if (!(end > start)) end = nextDayStart(start);
+  const rrule = reanchorExdates(event, start);
+  if (rrule === event.rrule) return start === event.start && end === event.end ? event : { ...event, start, end };
+  return { ...event, start, end, rrule };
+}
+
 /** All-day events back on their dates in the current zone (it may have changed since they were stored). */
 export function reanchorEvents(events: readonly Event[]): Event[] {
-  return events.map((event) => {
-    if (!event || !event.allDay || typeof event.startDate !== "string") return event;
-    const start = parseDateKey(event.startDate);
-    let end = typeof event.endDate === "string" ? parseDateKey(event.endDate) : nextDayStart(start);
-    // By calendar day: the next day's first instant, not 24 hours later.
-    if (!(end > start)) end = nextDayStart(start);
-    const rrule = reanchorExdates(event, start);
-    return rrule === event.rrule ? { ...event, start, end } : { ...event, start, end, rrule };
-  });
+  return events.map(reanchorEvent);
+}
+
+/** Short texts that many events repeat; each distinct value is kept once. */
+const sharedFields = ["sourceId", "calendarId", "kind", "status", "myStatus", "color", "meetingProvider", "organizer", "location"] as const;
+const sharedLength = 80;
+
+/**
+ * Makes equal short texts of the events one string in memory. The JSON parser
+ * gives each event its own copy of its source id, status and the like.
+ */
+export function createInterner(): (event: Event) => Event {
+  const seen = new Map<string, string>();
+  const shared = (text: string): string => {
+    if (text.length > sharedLength) return text;
+    const known = seen.get(text);
+    if (known !== undefined) return known;
+    seen.set(text, text);
+    return text;
+  };
+  return (event) => {
+    const record = event as unknown as Record<string, unknown>;
+    for (const field of sharedFields) {
+      const value = record[field];
+      if (typeof value === "string") record[field] = shared(value);
+    }
+    const attendees = event.attendees;
+    if (Array.isArray(attendees)) {
+      for (const attendee of attendees) {
+        if (attendee && typeof attendee.status === "string") attendee.status = shared(attendee.status);
+      }
+    }
+    return event;
+  };
 }
 
 export interface GraphIdParts {
@@ -104,22 +158,30 @@ function fixKeys<V>(map: Record<string, V>, fix: (key: string) => string): Recor
   return result;
 }
 
-/**
- * Microsoft event ids once carried a fourth, numeric part (a start time).
- * Notes, note metadata, single-event project assignments and cached events
- * move to the three-part ids. Only the loaded copy changes.
- */
-export function migrateGraphIds(parts: GraphIdParts): GraphIdParts {
-  const msSources = parts.settings.sources.filter((s) => s.kind === "microsoft").map((s) => s.id);
-  if (msSources.length === 0) return parts;
+function microsoftSources(settings: Settings): string[] {
+  return settings.sources.filter((s) => s.kind === "microsoft").map((s) => s.id);
+}
 
-  const fixId = (id: string): string => {
+function graphIdFixer(msSources: readonly string[]): (id: string) => string {
+  return (id) => {
     const source = msSources.find((s) => id.startsWith(`${s}:`));
     if (source === undefined) return id;
     const rest = id.slice(source.length + 1).split(":");
     if (rest.length === 3 && /^\d+$/.test(rest[2]!)) return `${source}:${rest[0]}:${rest[1]}`;
     return id;
   };
+}
+
+/**
+ * Microsoft event ids once carried a fourth, numeric part (a start time).
+ * Notes, note metadata, single-event project assignments and cached events
+ * move to the three-part ids. Only the loaded copy changes.
+ */
+export function migrateGraphIds(parts: GraphIdParts): GraphIdParts {
+  const msSources = microsoftSources(parts.settings);
+  if (msSources.length === 0) return parts;
+
+  const fixId = graphIdFixer(msSources);
   const fixProjectKey = (key: string) => (key.startsWith("ev:") ? `ev:${fixId(key.slice(3))}` : key);
 
   const cache = { ...parts.cache };
@@ -136,6 +198,25 @@ export function migrateGraphIds(parts: GraphIdParts): GraphIdParts {
 }
 
 // ---------------------------------------------------------------------------
+
+interface PendingCache {
+  lists: Map<string, { first: Event[]; full: Event[] }>;
+  step: () => boolean;
+  complete: () => Map<string, { first: Event[]; full: Event[] }>;
+  /** The store's own setState, put back once the cache is complete. */
+  setState: ClientStoreApi["setState"];
+}
+
+/**
+ * The days whose events the first frame needs, whatever the view: the weeks
+ * around the cursor's month (the month grid and the mini calendar's marks),
+ * the agenda's 45 days, and two days either side, since an all-day event
+ * moves by up to a day when the zone has changed since it was stored.
+ */
+export function firstWindow(cursor: number): { from: number; to: number } {
+  const month = startOfMonth(cursor);
+  return { from: addDays(month, -9), to: Math.max(addDays(month, 47), addDays(cursor, 48)) };
+}
 
 type Shape = "object" | "list";
 const loadOrder: readonly { role: StoreRole; shape: Shape }[] = [
@@ -241,6 +322,7 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
 
   /** Runs the flush hooks, then writes every pending document at once and waits for the writes. */
   async function flushSaves(): Promise<void> {
+    finishCache();
     for (const hook of flushHooks) {
       try {
         hook();
@@ -262,7 +344,10 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
 
   const contentOf: Record<StoreRole, ContentFn> = {
     settings: () => store.getState().settings,
-    cache: () => store.getState().eventsBySource,
+    cache: () => {
+      finishCache();
+      return store.getState().eventsBySource;
+    },
     local: () => store.getState().localEvents,
     notes: () => store.getState().notes,
     noteMeta: () => store.getState().noteMeta,
@@ -285,7 +370,7 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
     if (watching) return;
     watching = true;
     store.subscribe((state, previous) => {
-      if (!state.loaded) return;
+      if (!state.loaded || applyingLoad) return;
       for (const role of Object.keys(persisted) as StoreRole[]) {
         const { parts, delay } = persisted[role];
         if (parts.some((part) => state[part] !== previous[part])) scheduleSave(storeFiles[role], contentOf[role], delay);
@@ -342,24 +427,72 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
     return value;
   }
 
-  /** Fills the store from the documents in one change; the load itself writes no document. */
+  /** The cache events that come after the first frame, and how to finish reading them. */
+  let pendingCache: PendingCache | null = null;
+  /** True while the load itself changes the store: such changes are never written back. */
+  let applyingLoad = false;
+
+  /**
+   * Puts the rest of the cache into the store at once. A list that something
+   * else replaced meanwhile (a synchronisation, a removed source) stays as it is.
+   */
+  function finishCache(): void {
+    const pending = pendingCache;
+    if (!pending) return;
+    pendingCache = null;
+    store.setState = pending.setState;
+    const lists = pending.complete();
+    const current = store.getState().eventsBySource;
+    const next: Record<string, Event[]> = { ...current };
+    let changed = false;
+    for (const [sourceId, { first, full }] of lists) {
+      if (current[sourceId] !== first || full === first) continue;
+      next[sourceId] = full;
+      changed = true;
+    }
+    if (!changed) return;
+    applyingLoad = true;
+    try {
+      store.setState({ eventsBySource: next });
+    } finally {
+      applyingLoad = false;
+    }
+  }
+
+  /** Fills the store from the documents; the load itself writes no document. */
   async function loadStores(): Promise<void> {
     const rescued = new Set<StoreRole>();
     const values = await Promise.all(loadOrder.map(({ role, shape }) => readDocument(role, shape, rescued)));
     const doc = Object.fromEntries(loadOrder.map(({ role }, i) => [role, values[i]])) as Partial<Record<StoreRole, unknown>>;
 
     const settings = mergeSettings(doc.settings);
-    const rawCache = (doc.cache ?? {}) as Record<string, Event[]>;
-    const cache: Record<string, Event[]> = {};
-    for (const [sourceId, list] of Object.entries(rawCache)) cache[sourceId] = Array.isArray(list) ? reanchorEvents(list) : list;
     const localEvents = reanchorEvents((doc.local ?? []) as Event[]);
 
     const migrated = migrateGraphIds({
       settings,
-      cache,
+      cache: {},
       notes: (doc.notes ?? {}) as Record<string, string>,
       noteMeta: (doc.noteMeta ?? {}) as Record<string, NoteMeta>,
     });
+
+    const rawCache = (doc.cache ?? {}) as Record<string, Event[]>;
+    const msSources = microsoftSources(settings);
+    const fixId = graphIdFixer(msSources);
+    const intern = createInterner();
+    const plain = (event: Event): Event => reanchorEvent(intern(event));
+    const graph = (event: Event): Event => {
+      const id = fixId(event.id);
+      return plain(id === event.id ? event : { ...event, id });
+    };
+    const prepareFor = (sourceId: string) => (msSources.includes(sourceId) ? graph : plain);
+    const total = Object.values(rawCache).reduce((n, list) => n + (Array.isArray(list) ? list.length : 0), 0);
+    const { cursor } = store.getState();
+    const sliced = total >= (deps.sliceFrom ?? defaultSliceFrom) ? slicedCache(rawCache, prepareFor, firstWindow(cursor)) : null;
+    const cache: Record<string, Event[]> = {};
+    if (sliced) for (const [sourceId, { first }] of sliced.lists) cache[sourceId] = first;
+    for (const [sourceId, list] of Object.entries(rawCache)) {
+      if (!Object.hasOwn(cache, sourceId)) cache[sourceId] = Array.isArray(list) ? list.map(prepareFor(sourceId)) : list;
+    }
 
     const meta = (doc.meta ?? {}) as Partial<StateDocument>;
     const sync: Record<string, SourceSync> = {};
@@ -368,25 +501,105 @@ export function createPersistence(store: ClientStoreApi, deps: PersistenceDeps) 
       sync[id] = entry?.state === "syncing" ? { ...entry, state: "idle" } : entry;
     }
 
-    store.setState({
-      loaded: true,
-      settings: migrated.settings,
-      eventsBySource: migrated.cache,
-      localEvents,
-      notes: migrated.notes,
-      noteMeta: migrated.noteMeta,
-      bookmarks: (doc.bookmarks ?? []) as ClientStore["bookmarks"],
-      shares: (doc.shares ?? []) as ClientStore["shares"],
-      sync,
-      unread: meta.unread ?? {},
-      weather: meta.weather ?? null,
-      clockWeather: meta.clockWeather ?? {},
-      onboardingDismissed: meta.onboardingDismissed ?? false,
-    });
+    applyingLoad = true;
+    try {
+      store.setState({
+        loaded: true,
+        settings: migrated.settings,
+        eventsBySource: cache,
+        localEvents,
+        notes: migrated.notes,
+        noteMeta: migrated.noteMeta,
+        bookmarks: (doc.bookmarks ?? []) as ClientStore["bookmarks"],
+        shares: (doc.shares ?? []) as ClientStore["shares"],
+        sync,
+        unread: meta.unread ?? {},
+        weather: meta.weather ?? null,
+        clockWeather: meta.clockWeather ?? {},
+        onboardingDismissed: meta.onboardingDismissed ?? false,
+      });
+    } finally {
+      applyingLoad = false;
+    }
+
+    if (sliced) {
+      // Until the rest is in, a change of the event cache first completes it, so
+      // that no change is made to a list that still lacks events.
+      const setState = store.setState;
+      pendingCache = { ...sliced, setState };
+      store.setState = ((partial: Parameters<typeof setState>[0], replace?: boolean) => {
+        const result = typeof partial === "function" ? partial(store.getState()) : partial;
+        if (result && typeof result === "object" && "eventsBySource" in result) {
+          finishCache();
+          return typeof partial === "function" ? setState(partial, replace as false) : setState(result, replace as false);
+        }
+        return setState(result as Partial<ClientStore>, replace as false);
+      }) as typeof setState;
+      const later = deps.later ?? browserLater;
+      const step = (afterFrame: boolean) =>
+        later(() => {
+          if (pendingCache?.step !== sliced.step) return;
+          if (sliced.step()) finishCache();
+          else step(false);
+        }, afterFrame);
+      step(true);
+    }
 
     // A rescued document is replaced by what the store now holds, so the next
     // start does not find it damaged and rescue it again.
     for (const role of rescued) write(storeFiles[role], contentOf[role]).catch(() => undefined);
+  }
+
+  /**
+   * Splits a large cache: the events near the cursor are prepared at once, the
+   * others slice by slice. Every list keeps the order it was stored in.
+   */
+  function slicedCache(
+    rawCache: Record<string, Event[]>,
+    prepareFor: (sourceId: string) => (event: Event) => Event,
+    window: { from: number; to: number },
+  ) {
+    const size = Math.max(1, deps.sliceSize ?? defaultSliceSize);
+    const lists = new Map<string, { first: Event[]; full: Event[] }>();
+    const rest: { list: Event[]; raw: readonly Event[]; index: number[]; prepare: (event: Event) => Event }[] = [];
+    for (const [sourceId, raw] of Object.entries(rawCache)) {
+      if (!Array.isArray(raw)) continue;
+      const prepare = prepareFor(sourceId);
+      const full: Event[] = new Array<Event>(raw.length);
+      const first: Event[] = [];
+      const later: number[] = [];
+      for (let i = 0; i < raw.length; i++) {
+        const event = raw[i]!;
+        if (event.start < window.to && (event.end > window.from || event.start >= window.from)) {
+          full[i] = prepare(event);
+          first.push(full[i]!);
+        } else later.push(i);
+      }
+      // A list with nothing left to read is complete as it is.
+      lists.set(sourceId, { first, full: later.length > 0 ? full : first });
+      if (later.length > 0) rest.push({ list: full, raw, index: later, prepare });
+    }
+    let part = 0;
+    let at = 0;
+    /** Prepares one slice; true once every event is prepared. */
+    const step = (limit = size): boolean => {
+      let done = 0;
+      while (part < rest.length && done < limit) {
+        const { list, raw, index, prepare } = rest[part]!;
+        const end = Math.min(index.length, at + limit - done);
+        for (; at < end; at++, done++) list[index[at]!] = prepare(raw[index[at]!]!);
+        if (at === index.length) {
+          part++;
+          at = 0;
+        }
+      }
+      return part === rest.length;
+    };
+    const complete = () => {
+      while (!step(Number.POSITIVE_INFINITY));
+      return lists;
+    };
+    return { lists, step: () => step(), complete };
   }
 
   /** Empties the event cache and writes it at once; a failure of that write goes to the caller. */
