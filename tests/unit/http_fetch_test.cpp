@@ -7,6 +7,8 @@
 #include "http/fetch.h"
 #include "http/http_text.h"
 #include "http_test_server.h"
+#include "test_client.h"
+#include "worker_test_support.h"
 
 namespace orvalis::http {
 namespace {
@@ -20,15 +22,13 @@ using testing::TestServer;
 using namespace std::chrono_literals;
 
 std::shared_ptr<HttpClient> make_client(std::chrono::milliseconds connect = 5s, std::chrono::milliseconds whole = 10s) {
-    auto client = HttpClient::create({"orvalis-test/1", connect, whole, 10, testing::test_ca_file()});
-    EXPECT_TRUE(client) << (client ? "" : client.error());
-    return *client;
+    return testing::make_test_client({"orvalis-test/1", connect, whole, 10, testing::test_ca_file()});
 }
 
 Result<FetchResponse> fetch(HttpClient& client, std::string url, std::optional<std::string> method = std::nullopt,
                             std::vector<Header> headers = {}, std::optional<std::string> body = std::nullopt) {
     HttpRequest request{std::move(url), std::move(method), HeaderMap{std::move(headers)}, std::move(body)};
-    return http_fetch(client, request);
+    return testing::await<Result<FetchResponse>>([&](FetchDone done) { http_fetch(client, request, std::move(done)); });
 }
 
 Reply ok_text(const ReceivedRequest&) { return respond(200, "ok", {{"Content-Type", "text/plain"}}); }
