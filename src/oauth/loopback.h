@@ -48,8 +48,8 @@ private:
     std::shared_ptr<detail::RedirectSession> m_session;
 };
 
-// Serves the listener's connections one at a time, on the listener's executor (one
-// strand at most: its handlers must never run at once), until
+// Serves the listener's connections one at a time, on the listener's executor, which
+// must run one handler at a time (a strand, or an io_context on one thread), until
 // one decides the sign-in; then `done` gets the authorisation code or the failure
 // text, once. Anything else is answered 404 and the next connection is taken.
 [[nodiscard]] RedirectWait wait_for_redirect(asio::ip::tcp::acceptor& listener, std::string expected_state,

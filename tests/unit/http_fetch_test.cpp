@@ -284,6 +284,20 @@ TEST(HttpFetch, ReusesOneConnectionForSequentialRequests) {
     }
 }
 
+// Far more than one read of libcurl takes: the rest must still be seen as readable.
+TEST(HttpFetch, ReadsALargeAnswerWhole) {
+    std::string body(6 << 20, 'x');
+    for (std::size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + i / 4096 % 26);
+    for (const bool tls : {false, true}) {
+        TestServer server([&](const ReceivedRequest&) { return respond(200, body); }, tls);
+        auto client = make_client();
+        auto result = fetch(*client, server.origin() + "/large");
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->body.size(), body.size()) << (tls ? "https" : "http");
+        EXPECT_TRUE(result->body == body) << (tls ? "https" : "http");
+    }
+}
+
 TEST(HttpFetch, ServesParallelCallersFromOneClient) {
     TestServer server(ok_text, true);
     auto client = make_client();
