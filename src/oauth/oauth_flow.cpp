@@ -97,13 +97,9 @@ public:
         // Under the lock, so the receiver cannot go away while being woken.
         if (m_wake) m_wake();
     }
-    bool completed() const {
-        std::lock_guard guard(m_mutex);
-        return m_completed;
-    }
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     bool m_completed = false;
     std::function<void()> m_wake;
 };
