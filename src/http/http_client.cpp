@@ -257,7 +257,13 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
             impl.timer.cancel();
             return 0;
         }
-        // Never calls libcurl from here: the expiry comes through the strand.
+        // Never calls libcurl from here: the expiry comes through the strand. "Now",
+        // which libcurl asks for at each step of a transfer, skips the timer's round trip.
+        if (timeout_ms == 0) {
+            impl.timer.cancel();
+            asio::post(impl.strand, [self = impl.shared_from_this()] { self->act(CURL_SOCKET_TIMEOUT, 0); });
+            return 0;
+        }
         impl.timer.expires_after(std::chrono::milliseconds(timeout_ms));
         impl.timer.async_wait([self = impl.shared_from_this()](const asio::error_code& error) {
             if (!error) self->act(CURL_SOCKET_TIMEOUT, 0);

@@ -89,8 +89,12 @@ FileOps& system_file_ops() {
 }
 
 fs::path temporary_path(const fs::path& target) {
-    // "~" is no character of a store name, so no document can have this name.
-    return target.parent_path() / ("." + target.filename().string() + "~");
+    // "~" is no character of a store name, so no document can have this name. Built by
+    // appending: GCC 12's -Wrestrict misreads `"." + string` in optimised builds.
+    std::string name = ".";
+    name += target.filename().string();
+    name += '~';
+    return target.parent_path() / name;
 }
 
 Status write_atomic(const fs::path& target, std::string_view content, FileOps& ops) {
