@@ -32,11 +32,10 @@ struct AnswerLog {
     std::condition_variable changed;
     std::vector<std::string> answered;
 
+    // Notifies under the lock: the waiter may destroy the log as soon as it sees the answer.
     void add(const std::string& name) {
-        {
-            std::lock_guard guard(mutex);
-            answered.push_back(name);
-        }
+        std::lock_guard guard(mutex);
+        answered.push_back(name);
         changed.notify_all();
     }
     bool wait_for_count(std::size_t count, std::chrono::milliseconds limit) {

@@ -24,13 +24,12 @@ public:
     }
 
 protected:
+    // Notifies under the lock, so the waiter cannot see the answer and drop the reply first.
     void deliver_impl(bool success, const Json& value) override {
-        {
-            std::lock_guard guard(m_mutex);
-            ++deliveries;
-            ok = success;
-            payload = value;
-        }
+        std::lock_guard guard(m_mutex);
+        ++deliveries;
+        ok = success;
+        payload = value;
         m_changed.notify_all();
     }
 
