@@ -8,8 +8,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <asio/thread_pool.hpp>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 #include "http/fetch.h"
@@ -37,7 +39,10 @@ double plain_curl_round(const std::string& url, CURL* handle) {
 double http_fetch_round(const std::string& url, http::HttpClient& client) {
     const auto start = Clock::now();
     for (int i = 0; i < requests_per_round; ++i) {
-        auto response = http::http_fetch(client, http::HttpRequest{url, std::nullopt, std::nullopt, std::nullopt});
+        std::promise<Result<http::FetchResponse>> answered;
+        http::http_fetch(client, http::HttpRequest{url, std::nullopt, std::nullopt, std::nullopt},
+                         [&answered](Result<http::FetchResponse> response) { answered.set_value(std::move(response)); });
+        auto response = answered.get_future().get();
         if (!response) std::fprintf(stderr, "http_fetch failed: %s\n", response.error().c_str());
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -64,8 +69,11 @@ int main() {
         true);
     const std::string url = server.origin() + "/feed.ics";
 
+    // The client's event loop, as the host's workers run it.
+    asio::thread_pool loop(4);
     auto client = http::HttpClient::create({"orvalis-bench", std::chrono::seconds(20), std::chrono::seconds(90), 10,
-                                            testing::test_ca_file()});
+                                            testing::test_ca_file()},
+                                           loop.get_executor());
     if (!client) {
         std::fprintf(stderr, "%s\n", client.error().c_str());
         return 1;

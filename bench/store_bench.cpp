@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <asio/thread_pool.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -84,11 +85,11 @@ int main() {
         reply.hang = true;
         return reply;
     });
-    auto client = http::HttpClient::create({"orvalis-bench", 5s, 120s, 10, {}});
+    WorkerPool workers(4);
+    auto client = http::HttpClient::create({"orvalis-bench", 5s, 120s, 10, {}}, workers.context().get_executor());
     if (!client) return 1;
     testing::FakeDesktop desktop;
     AppState state(*client, false);
-    WorkerPool workers(4);
     Host host{desktop, state, workers};
     Dispatcher dispatcher;
     oauth::register_web_access_commands(dispatcher);

@@ -12,7 +12,8 @@ class thread_pool;
 namespace orvalis {
 
 // The asynchronous commands' workers, and the file workers that run only document
-// reads and writes. The pools are never joined: the exit abandons whatever still runs,
+// reads and writes. The workers' event loop (context()) also drives every network wait:
+// requests, the sign-in's listener and the Outlook runner's children hold no worker. The pools are never joined: the exit abandons whatever still runs,
 // so a pending request cannot hold the program open.
 class WorkerPool final : public Executor {
 public:

@@ -1,5 +1,6 @@
 #include "http/fetch.h"
 
+#include "core/guarded.h"
 #include "http/http_text.h"
 
 namespace orvalis::http {
@@ -51,26 +52,27 @@ Result<FetchResponse> read_response(const Answer& answer) {
     return response;
 }
 
-Result<FetchResponse> http_fetch(HttpClient& client, const HttpRequest& request) {
+void http_fetch(HttpClient& client, const HttpRequest& request, FetchDone done) {
     const std::string address = rewrite_subscription_link(trim_unicode_space(request.url));
-    const auto invalid = [&] { return fail("Endereço inválido: " + request.url); };
+    const auto invalid = [&] { done(fail("Endereço inválido: " + request.url)); };
 
     // A scheme other than http(s) is refused by name without a full parse, the way a
     // WHATWG parser that accepted the address would report it.
     const auto scheme = url_scheme(address);
     if (!scheme) return invalid();
-    if (*scheme != "http" && *scheme != "https") return fail("Protocolo não suportado: " + *scheme);
+    if (*scheme != "http" && *scheme != "https") return done(fail("Protocolo não suportado: " + *scheme));
     auto url = Url::parse(address);
     if (!url) return invalid();
 
     const auto method = request_method(request.method);
-    if (!method) return fail("Método HTTP inválido");
+    if (!method) return done(fail("Método HTTP inválido"));
 
     Request outgoing{*method, std::move(*url), {}, request.body, std::nullopt};
     if (request.headers) outgoing.headers = request.headers->entries;
-    auto answer = client.send(outgoing);
-    if (!answer) return answer.failure();
-    return read_response(*answer);
+    client.send(std::move(outgoing), [done = std::move(done)](Result<Answer> answer) {
+        if (!answer) return done(answer.failure());
+        done(guarded([&] { return read_response(*answer); }));
+    });
 }
 
 }  // namespace orvalis::http

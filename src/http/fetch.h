@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,11 @@ std::optional<std::string> request_method(const std::optional<std::string>& meth
 // could not be read whole.
 Result<FetchResponse> read_response(const Answer& answer);
 
-Result<FetchResponse> http_fetch(HttpClient& client, const HttpRequest& request);
+using FetchDone = std::function<void(Result<FetchResponse>)>;
+
+// Checks the address and method, then sends. A refusal calls `done` at once; the answer
+// comes later through the client's executor.
+void http_fetch(HttpClient& client, const HttpRequest& request, FetchDone done);
 
 }  // namespace orvalis::http
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,25 +57,34 @@ struct Answer {
     const std::string* header(std::string_view name) const;
 };
 
-// The one HTTP client of the process. DNS answers and TLS sessions are shared by every
-// thread that sends through it; open connections are kept for the next request.
+// Receives the answer of one request: any status is an answer; the failure is the text
+// of a failed exchange (error_chain_text).
+using AnswerDone = std::function<void(Result<Answer>)>;
+
+// The one HTTP client of the process. Every transfer runs on libcurl's multi interface,
+// driven by `io`: socket readiness and time-outs are waited for there, so a waiting
+// request holds no thread. One multi handle keeps the open connections for the next
+// request; DNS answers and TLS sessions are shared by every transfer.
 class HttpClient {
 public:
-    static Result<std::shared_ptr<HttpClient>> create(HttpClientSettings settings);
+    static Result<std::shared_ptr<HttpClient>> create(HttpClientSettings settings, asio::any_io_executor io);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     const HttpClientSettings& settings() const;
+    // The event loop the transfers run on; the host's other network waits use it too.
+    const asio::any_io_executor& executor() const;
 
-    // Sends one request and waits for the whole answer. Any status is an answer; the
-    // failure is the text of a failed exchange (error_chain_text). Safe from any thread.
-    Result<Answer> send(const Request& request);
+    // Starts one request and returns at once. `done` is called once, through executor()
+    // and never from within this call, with the whole answer or the failure. Safe from
+    // any thread. A transfer still running keeps what it needs alive after the client goes.
+    void send(Request request, AnswerDone done);
 
 private:
     struct Impl;
-    explicit HttpClient(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    explicit HttpClient(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> m_impl;
 };
 
 }  // namespace orvalis::http

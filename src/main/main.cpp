@@ -1,3 +1,4 @@
+#include <asio/thread_pool.hpp>
 #include <glib.h>
 
 #include <cstdio>
@@ -46,8 +47,11 @@ std::string app_dir_under(const char* base) {
 int main(int argc, char** argv) {
     const CommandLine line = scan_command_line(std::vector<std::string>(argv, argv + argc));
 
+    // The workers' event loop also drives every network wait.
+    static WorkerPool workers(4);
     auto client = http::HttpClient::create({std::string(config::user_agent), std::chrono::seconds(20),
-                                            std::chrono::seconds(90), 10, {}});
+                                            std::chrono::seconds(90), 10, {}},
+                                           workers.context().get_executor());
     if (!client) die("não foi possível criar o cliente HTTP: " + client.error());
 
     platform::gtk::GtkDesktopOptions options;
@@ -58,7 +62,6 @@ int main(int argc, char** argv) {
     platform::gtk::GtkDesktop desktop(options);
 
     static AppState state(*client, line.minimized);
-    static WorkerPool workers(4);
     static Host host{desktop, state, workers};
     static Dispatcher dispatcher;
     register_app_commands(dispatcher);

@@ -31,13 +31,13 @@ struct Exchange {
     std::vector<http::Header> page_headers;
     std::optional<std::string> body;
 
-    Result<http::Answer> send(http::HttpClient& client, const std::string& bearer, bool first) const {
+    void send(http::HttpClient& client, const std::string& bearer, bool first, http::AnswerDone done) const {
         http::Request outgoing{method, url, {{"Authorization", "Bearer " + bearer}}, body, std::nullopt};
         // A page header of the same name goes beside the bearer header, not in its place.
         outgoing.headers.insert(outgoing.headers.end(), page_headers.begin(), page_headers.end());
         // The first 401 is thrown away unread.
         if (first) outgoing.abandon_status = unauthorized;
-        return client.send(outgoing);
+        client.send(std::move(outgoing), std::move(done));
     }
 };
 
@@ -83,15 +83,27 @@ void api_fetch(Executor& executor, AppState& state, const Services& services, co
     // Retried once, after a forced refresh, when the first answer is 401.
     auto retry = [&state, exchange, done](Result<std::string> token) {
         if (!token) return done(token.failure());
-        done(guarded([&] { return read_answer(exchange->send(*state.http_client, *token, false)); }));
+        const Status sent = guarded([&]() -> Status {
+            exchange->send(*state.http_client, *token, false,
+                           [done](Result<http::Answer> answer) { done(guarded([&] { return read_answer(answer); })); });
+            return {};
+        });
+        if (!sent) done(fail(sent.error()));
     };
     auto first = [&executor, &state, &services, exchange, done, retry](Result<std::string> token) {
         if (!token) return done(token.failure());
-        auto answer = guarded([&] { return exchange->send(*state.http_client, *token, true); });
-        if (answer && answer->status == unauthorized) {
-            return valid_access_token(executor, state, services, exchange->account_id, true, retry);
-        }
-        done(guarded([&] { return read_answer(answer); }));
+        const Status sent = guarded([&]() -> Status {
+            exchange->send(*state.http_client, *token, true,
+                           [&executor, &state, &services, exchange, done, retry](Result<http::Answer> answer) {
+                               if (answer && answer->status == unauthorized) {
+                                   return valid_access_token(executor, state, services, exchange->account_id, true,
+                                                             retry);
+                               }
+                               done(guarded([&] { return read_answer(answer); }));
+                           });
+            return {};
+        });
+        if (!sent) done(fail(sent.error()));
     };
     valid_access_token(executor, state, services, exchange->account_id, false, first);
 }

@@ -23,13 +23,13 @@ struct ApiRequest {
     std::optional<Json> body;  // null counts as absent
 };
 
-using FetchDone = std::function<void(Result<http::FetchResponse>)>;
+using FetchDone = http::FetchDone;
 
 // Sends the request with the account's bearer token, only to https on an allowed API
 // host; after a 401 refreshes the token once and sends it again. The address and
-// method are checked before this returns (a refusal calls `done` at once); the rest
-// runs on `executor`, each request on a worker and each token step under vault_lock.
-// `state` and `services` must outlive the call.
+// method are checked before this returns (a refusal calls `done` at once); each token
+// step runs on `executor` under vault_lock, each request on the client's event loop,
+// where `done` gets the answer. `executor`, `state` and `services` must outlive the call.
 void api_fetch(Executor& executor, AppState& state, const Services& services, const ApiRequest& request,
                FetchDone done);
 

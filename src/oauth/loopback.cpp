@@ -10,6 +10,10 @@
 namespace orvalis::oauth {
 
 Result<asio::ip::tcp::acceptor> bind_loopback_listener(asio::io_context& io) {
+    return bind_loopback_listener(io.get_executor());
+}
+
+Result<asio::ip::tcp::acceptor> bind_loopback_listener(const asio::any_io_executor& io) {
     asio::ip::tcp::acceptor listener(io);
     asio::error_code error;
     const asio::ip::tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
@@ -16,8 +17,9 @@ namespace orvalis::oauth {
 // How long one read of a browser's request may wait; every read starts it anew.
 inline constexpr std::chrono::milliseconds redirect_read_limit{std::chrono::seconds(5)};
 
-// A listening TCP socket on 127.0.0.1 at a port the system picks; fails with the
-// system's text.
+// A listening TCP socket on 127.0.0.1 at a port the system picks, served on `io`; fails
+// with the system's text.
+Result<asio::ip::tcp::acceptor> bind_loopback_listener(const asio::any_io_executor& io);
 Result<asio::ip::tcp::acceptor> bind_loopback_listener(asio::io_context& io);
 
 // Writes one complete answer with an HTML body and closes nothing. Failures are
@@ -46,7 +48,8 @@ private:
     std::shared_ptr<detail::RedirectSession> m_session;
 };
 
-// Serves the listener's connections one at a time, on the listener's executor, until
+// Serves the listener's connections one at a time, on the listener's executor, which
+// must run one handler at a time (a strand, or an io_context on one thread), until
 // one decides the sign-in; then `done` gets the authorisation code or the failure
 // text, once. Anything else is answered 404 and the next connection is taken.
 [[nodiscard]] RedirectWait wait_for_redirect(asio::ip::tcp::acceptor& listener, std::string expected_state,

@@ -2,6 +2,7 @@
 
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 #include <glib.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -96,13 +97,9 @@ public:
         // Under the lock, so the receiver cannot go away while being woken.
         if (m_wake) m_wake();
     }
-    bool completed() const {
-        std::lock_guard guard(m_mutex);
-        return m_completed;
-    }
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     bool m_completed = false;
     std::function<void()> m_wake;
 };
@@ -180,45 +177,6 @@ Result<std::string> authorization_url(const Provider& provider, const std::strin
     return url + form_query(pairs);
 }
 
-// Waits for the first of the redirect, the cancel and the time limit. Each turn looks at
-// the three from a branch chosen at random, so none wins a tie by its place.
-Result<std::string> race_for_code(asio::io_context& io, asio::ip::tcp::acceptor& listener, const std::string& state,
-                                  const SignInSettings& settings, const std::shared_ptr<CancelChannel>& cancel) {
-    std::optional<Result<std::string>> redirect;
-    bool limit_passed = false;
-    asio::steady_timer limit(io);
-    limit.expires_after(settings.browser_wait_limit);
-    limit.async_wait([&limit_passed](const asio::error_code& error) {
-        if (!error) limit_passed = true;
-    });
-    RedirectWait wait = wait_for_redirect(listener, state, settings.read_limit,
-                                          [&redirect](Result<std::string> outcome) { redirect = std::move(outcome); });
-    cancel->attach([&io] { asio::post(io, [] {}); });
-    struct Detach {
-        CancelChannel& channel;
-        ~Detach() { channel.detach(); }
-    } detach{*cancel};
-
-    for (;;) {
-        const std::size_t first = random_index(3);
-        for (std::size_t turn = 0; turn < 3; ++turn) {
-            switch ((first + turn) % 3) {
-                case 0:
-                    if (redirect) return std::move(*redirect);
-                    break;
-                case 1:
-                    if (cancel->completed()) return fail(std::string(sign_in_cancelled_text));
-                    break;
-                default:
-                    if (limit_passed) return fail(std::string(browser_timeout_text));
-                    break;
-            }
-        }
-        // The limit's timer keeps the context busy until it has fired.
-        if (io.run_one() == 0) return fail(std::string(browser_timeout_text));
-    }
-}
-
 // The last member of that name when it is a text, else "".
 std::string text_member(const JsonNode& document, std::string_view key) {
     if (document.kind != JsonNode::Kind::object) return "";
@@ -236,70 +194,12 @@ std::int64_t expiry_after(std::int64_t now, std::optional<std::uint64_t> expires
     return lifetime > room ? std::numeric_limits<std::int64_t>::max() : base + static_cast<std::int64_t>(lifetime);
 }
 
-// Everything up to the account to store; the vault is not touched here.
-Result<Account> sign_in(Host& host, const Services& services, const SignInSettings& settings,
-                        const SignInRequest& request) {
-    const std::string client_id(http::trim_unicode_space(request.client_id));
-    if (client_id.empty()) return fail(std::string(client_id_missing_text));
-    std::optional<std::string> secret;
-    if (request.client_secret) {
-        const std::string_view trimmed = http::trim_unicode_space(*request.client_secret);
-        if (!trimmed.empty()) secret = std::string(trimmed);
-    }
+using Strand = asio::strand<asio::any_io_executor>;
 
-    std::string code;
-    Provider provider;
-    std::string verifier;
-    {
-        asio::io_context io(1);
-        auto listener = bind_loopback_listener(io);
-        if (!listener) return listener.failure();
-        asio::error_code port_error;
-        const std::uint16_t port = listener->local_endpoint(port_error).port();
-        if (port_error) return fail(port_error.message());
-
-        verifier = random_alphanumeric(verifier_length);
-        const std::string challenge = pkce_challenge(verifier);
-        const std::string state = random_alphanumeric(state_length);
-
-        auto chosen = choose_provider(services, settings, request, port);
-        if (!chosen) return fail(std::string(unknown_provider_text));
-        provider = std::move(*chosen);
-
-        auto url = authorization_url(provider, client_id, state, challenge);
-        if (!url) return url.failure();
-        const Status opened = settings.open_browser ? settings.open_browser(*url) : host.desktop.open_uri(*url);
-        if (!opened) return fail(opened.error());
-
-        auto cancel = std::make_shared<CancelChannel>();
-        // Replacing the sender stored before drops it, which ends that sign-in.
-        host.state.pending_oauth.set(make_sender(cancel));
-
-        auto received = race_for_code(io, *listener, state, settings, cancel);
-        if (!received) return received.failure();
-        code = std::move(*received);
-        // The listener closes here, before any network request.
-    }
-
-    TokenForm form = {{"grant_type", "authorization_code"},
-                      {"code", code},
-                      {"redirect_uri", provider.redirect_uri},
-                      {"client_id", client_id},
-                      {"code_verifier", verifier}};
-    if (provider.google) {
-        if (secret) form.emplace_back("client_secret", *secret);
-    } else {
-        form.emplace_back("scope", std::string(config::microsoft_scope));
-    }
-    auto tokens = post_token_request(*host.state.http_client, provider.token_endpoint, form);
-    if (!tokens) return tokens.failure();
-    if (!tokens->refresh_token) return fail(std::string(no_refresh_token_text));
-
-    auto userinfo_url = http::Url::parse(provider.userinfo_url);
-    if (!userinfo_url) return userinfo_url.failure();
-    const http::Request userinfo{"GET", std::move(*userinfo_url), {{"Authorization", "Bearer " + tokens->access_token}},
-                                 std::nullopt, std::nullopt};
-    auto answer = host.state.http_client->send(userinfo);
+// The account from the user info of a completed exchange.
+Result<Account> account_from(const Services& services, const SignInRequest& request, const std::string& client_id,
+                             const std::optional<std::string>& secret, bool google, const TokenResponse& tokens,
+                             const Result<http::Answer>& answer) {
     if (!answer) return answer.failure();
     if (answer->body_error) return fail(*answer->body_error);
     // The status is not looked at: an error object simply carries no address.
@@ -308,7 +208,7 @@ Result<Account> sign_in(Host& host, const Services& services, const SignInSettin
 
     std::string email;
     std::string name;
-    if (provider.google) {
+    if (google) {
         email = text_member(*document, "email");
         name = text_member(*document, "name");
     } else {
@@ -326,10 +226,197 @@ Result<Account> sign_in(Host& host, const Services& services, const SignInSettin
     account.client_id = client_id;
     account.client_secret = secret;
     account.tenant = request.tenant;
-    account.refresh_token = *tokens->refresh_token;
-    account.access_token = tokens->access_token;
-    account.expires_at = expiry_after(services.clock(), tokens->expires_in);
+    account.refresh_token = *tokens.refresh_token;
+    account.access_token = tokens.access_token;
+    account.expires_at = expiry_after(services.clock(), tokens.expires_in);
     return account;
+}
+
+// One sign-in from its browser wait to its end. The wait's handlers all run on one
+// strand, so the redirect, the cancel and the time limit never race one another: the
+// first to arrive decides. Nothing holds a thread while the user is in the browser.
+class SignIn : public std::enable_shared_from_this<SignIn> {
+public:
+    SignIn(Host& host, const Services& services, const SignInSettings& settings, SignInRequest request,
+           std::string client_id, std::optional<std::string> secret, const Strand& strand,
+           asio::ip::tcp::acceptor listener, Provider provider, std::string verifier,
+           std::shared_ptr<CancelChannel> cancel, SignInDone done)
+        : m_host(host),
+          m_services(services),
+          m_settings(settings),
+          m_request(std::move(request)),
+          m_client_id(std::move(client_id)),
+          m_secret(std::move(secret)),
+          m_strand(strand),
+          m_listener(std::move(listener)),
+          m_limit(strand),
+          m_provider(std::move(provider)),
+          m_verifier(std::move(verifier)),
+          m_cancel(std::move(cancel)),
+          m_done(std::move(done)) {}
+    SignIn(const SignIn&) = delete;
+    SignIn& operator=(const SignIn&) = delete;
+
+    void begin(std::string state) {
+        asio::post(m_strand, [self = shared_from_this(), state = std::move(state)]() mutable {
+            self->wait_for_browser(std::move(state));
+        });
+    }
+
+private:
+    void wait_for_browser(std::string state) {
+        // The limit's handler keeps the sign-in alive until something decides.
+        m_limit.expires_after(m_settings.browser_wait_limit);
+        m_limit.async_wait([self = shared_from_this()](const asio::error_code& error) {
+            if (error == asio::error::operation_aborted) return;
+            self->decide(fail(std::string(browser_timeout_text)));
+        });
+        const std::weak_ptr<SignIn> weak = weak_from_this();
+        m_wait = wait_for_redirect(m_listener, std::move(state), m_settings.read_limit,
+                                   [weak](Result<std::string> outcome) {
+                                       if (auto self = weak.lock()) self->decide(std::move(outcome));
+                                   });
+        m_cancel->attach([weak, strand = m_strand] {
+            asio::post(strand, [weak] {
+                if (auto self = weak.lock()) self->decide(fail(std::string(sign_in_cancelled_text)));
+            });
+        });
+    }
+
+    void decide(Result<std::string> code) {
+        if (m_decided) return;
+        m_decided = true;
+        m_cancel->detach();
+        m_wait.stop();
+        m_limit.cancel();
+        // The listener closes here, before any network request.
+        asio::error_code ignored;
+        m_listener.close(ignored);
+        if (!code) return finish(code.failure());
+        const Status sent = guarded([&]() -> Status {
+            exchange(*code);
+            return {};
+        });
+        if (!sent) finish(fail(sent.error()));
+    }
+
+    void exchange(const std::string& code) {
+        TokenForm form = {{"grant_type", "authorization_code"},
+                          {"code", code},
+                          {"redirect_uri", m_provider.redirect_uri},
+                          {"client_id", m_client_id},
+                          {"code_verifier", m_verifier}};
+        if (m_provider.google) {
+            if (m_secret) form.emplace_back("client_secret", *m_secret);
+        } else {
+            form.emplace_back("scope", std::string(config::microsoft_scope));
+        }
+        post_token_request(*m_host.state.http_client, m_provider.token_endpoint, form,
+                           [self = shared_from_this()](Result<TokenResponse> tokens) {
+                               const Status asked = guarded([&]() -> Status { return self->ask_user_info(tokens); });
+                               if (!asked) self->finish(fail(asked.error()));
+                           });
+    }
+
+    Status ask_user_info(const Result<TokenResponse>& tokens) {
+        if (!tokens) return tokens.failure();
+        if (!tokens->refresh_token) return fail(std::string(no_refresh_token_text));
+        auto userinfo_url = http::Url::parse(m_provider.userinfo_url);
+        if (!userinfo_url) return userinfo_url.failure();
+        http::Request userinfo{"GET", std::move(*userinfo_url), {{"Authorization", "Bearer " + tokens->access_token}},
+                               std::nullopt, std::nullopt};
+        m_host.state.http_client->send(std::move(userinfo),
+                                       [self = shared_from_this(), tokens = *tokens](Result<http::Answer> answer) {
+                                           self->finish(guarded([&] {
+                                               return account_from(self->m_services, self->m_request,
+                                                                   self->m_client_id, self->m_secret,
+                                                                   self->m_provider.google, tokens, answer);
+                                           }));
+                                       });
+        return {};
+    }
+
+    // The vault lock only now, after every network request.
+    void finish(Result<Account> account) {
+        if (!m_done) return;
+        SignInDone done = std::exchange(m_done, nullptr);
+        if (!account) return done(account.failure());
+        Host& host = m_host;
+        const Services& services = m_services;
+        host.state.vault_lock.acquire(
+            host.executor, [&host, &services, account = std::move(*account), done = std::move(done)](FifoLock::Guard guard) {
+                const Status saved = guarded([&]() -> Status {
+                    auto vault = load_vault(services);
+                    if (!vault) return vault.failure();
+                    // Same provider and address in any case: the same id, replaced whole.
+                    (*vault)[account.id] = account;
+                    return save_vault(services, *vault);
+                });
+                guard.release();
+                if (!saved) {
+                    done(fail(saved.error()));
+                    return;
+                }
+                show_main_window(host.desktop);
+                done(AccountSummary{account.id, account.provider, account.email, account.name});
+            });
+    }
+
+    Host& m_host;
+    const Services& m_services;
+    const SignInSettings& m_settings;
+    const SignInRequest m_request;
+    const std::string m_client_id;
+    const std::optional<std::string> m_secret;
+    Strand m_strand;
+    asio::ip::tcp::acceptor m_listener;
+    asio::steady_timer m_limit;
+    RedirectWait m_wait;  // after the listener it serves, so it stops first
+    const Provider m_provider;
+    const std::string m_verifier;
+    std::shared_ptr<CancelChannel> m_cancel;
+    SignInDone m_done;
+    bool m_decided = false;
+};
+
+// Everything up to the browser wait, on the calling thread; fails before it starts.
+Status start_sign_in(Host& host, const Services& services, const SignInSettings& settings,
+                     const SignInRequest& request, SignInDone& done) {
+    std::string client_id(http::trim_unicode_space(request.client_id));
+    if (client_id.empty()) return fail(std::string(client_id_missing_text));
+    std::optional<std::string> secret;
+    if (request.client_secret) {
+        const std::string_view trimmed = http::trim_unicode_space(*request.client_secret);
+        if (!trimmed.empty()) secret = std::string(trimmed);
+    }
+
+    const Strand strand = asio::make_strand(host.state.http_client->executor());
+    auto listener = bind_loopback_listener(strand);
+    if (!listener) return listener.failure();
+    asio::error_code port_error;
+    const std::uint16_t port = listener->local_endpoint(port_error).port();
+    if (port_error) return fail(port_error.message());
+
+    std::string verifier = random_alphanumeric(verifier_length);
+    const std::string challenge = pkce_challenge(verifier);
+    std::string state = random_alphanumeric(state_length);
+
+    auto provider = choose_provider(services, settings, request, port);
+    if (!provider) return fail(std::string(unknown_provider_text));
+
+    auto url = authorization_url(*provider, client_id, state, challenge);
+    if (!url) return url.failure();
+    const Status opened = settings.open_browser ? settings.open_browser(*url) : host.desktop.open_uri(*url);
+    if (!opened) return fail(opened.error());
+
+    auto cancel = std::make_shared<CancelChannel>();
+    auto sign_in = std::make_shared<SignIn>(host, services, settings, request, std::move(client_id), std::move(secret),
+                                            strand, std::move(*listener), std::move(*provider), std::move(verifier),
+                                            cancel, std::move(done));
+    // Replacing the sender stored before drops it, which ends that sign-in.
+    host.state.pending_oauth.set(make_sender(cancel));
+    sign_in->begin(std::move(state));
+    return {};
 }
 
 }  // namespace
@@ -345,29 +432,9 @@ SignInSettings default_sign_in_settings() {
 
 void run_oauth_flow(Host& host, const Services& services, const SignInSettings& settings, const SignInRequest& request,
                     SignInDone done) {
-    Result<Account> account = guarded([&]() -> Result<Account> { return sign_in(host, services, settings, request); });
-    if (!account) {
-        done(account.failure());
-        return;
-    }
-    // The vault lock only now, after every network request.
-    host.state.vault_lock.acquire(
-        host.executor, [&host, &services, account = std::move(*account), done = std::move(done)](FifoLock::Guard guard) {
-            const Status saved = guarded([&]() -> Status {
-                auto vault = load_vault(services);
-                if (!vault) return vault.failure();
-                // Same provider and address in any case: the same id, replaced whole.
-                (*vault)[account.id] = account;
-                return save_vault(services, *vault);
-            });
-            guard.release();
-            if (!saved) {
-                done(fail(saved.error()));
-                return;
-            }
-            show_main_window(host.desktop);
-            done(AccountSummary{account.id, account.provider, account.email, account.name});
-        });
+    const Status started = guarded([&]() -> Status { return start_sign_in(host, services, settings, request, done); });
+    // Until the wait begins, `done` is still here; a failure before then answers at once.
+    if (!started && done) done(fail(started.error()));
 }
 
 void oauth_cancel(AppState& state) {

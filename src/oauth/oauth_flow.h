@@ -48,8 +48,11 @@ SignInSettings default_sign_in_settings();
 
 using SignInDone = std::function<void(Result<AccountSummary>)>;
 
-// The whole sign-in on the calling thread, except the storing, which runs on
-// host.executor once vault_lock is free; `done` is called once, from either.
+// Opens the sign-in page on the calling thread, then returns; the wait for the browser,
+// the exchange and the user info run on the HTTP client's event loop and hold no thread
+// meanwhile, the storing runs on host.executor once vault_lock is free. `done` is called
+// once: at once when the sign-in fails before the wait, else from one of those.
+// `host`, `services` and `settings` must outlive the sign-in.
 void run_oauth_flow(Host& host, const Services& services, const SignInSettings& settings, const SignInRequest& request,
                     SignInDone done);
 

@@ -86,43 +86,66 @@ Result<TokenResponse> read_token_response(std::string_view text) {
     return response;
 }
 
-Result<TokenResponse> post_token_request(http::HttpClient& client, const std::string& endpoint, const TokenForm& form) {
-    auto url = http::Url::parse(endpoint);
-    if (!url) return url.failure();
-    http::Request request{"POST", std::move(*url), {{"Content-Type", "application/x-www-form-urlencoded"}},
-                          form_body(form), std::nullopt};
-    auto answer = client.send(request);
-    if (!answer) return answer.failure();
-    if (answer->body_error) return fail(*answer->body_error);
+namespace {
 
-    const std::string* content_type = answer->header("Content-Type");
+Result<TokenResponse> read_token_answer(const http::Answer& answer) {
+    if (answer.body_error) return fail(*answer.body_error);
+    const std::string* content_type = answer.header("Content-Type");
     const std::string body = http::decode_with_charset(
-        answer->body, content_type ? http::content_type_charset(*content_type) : std::nullopt);
-    if (answer->status < 200 || answer->status > 299) {
-        return fail(std::to_string(answer->status) + " " + first_line(provider_message(body)));
+        answer.body, content_type ? http::content_type_charset(*content_type) : std::nullopt);
+    if (answer.status < 200 || answer.status > 299) {
+        return fail(std::to_string(answer.status) + " " + first_line(provider_message(body)));
     }
     return read_token_response(body);
 }
 
+}  // namespace
+
+void post_token_request(http::HttpClient& client, const std::string& endpoint, const TokenForm& form,
+                        TokenResponseDone done) {
+    auto url = http::Url::parse(endpoint);
+    if (!url) return done(url.failure());
+    http::Request request{"POST", std::move(*url), {{"Content-Type", "application/x-www-form-urlencoded"}},
+                          form_body(form), std::nullopt};
+    client.send(std::move(request), [done = std::move(done)](Result<http::Answer> answer) {
+        if (!answer) return done(answer.failure());
+        done(guarded([&] { return read_token_answer(*answer); }));
+    });
+}
+
 namespace {
 
-// The whole read-refresh-save, with vault_lock held by the caller.
-Result<std::string> token_under_lock(AppState& state, const Services& services, const std::string& account_id,
-                                     bool force) {
+// A refresh under way: the vault as read under the lock, and whose token it renews.
+struct Refresh {
+    Vault vault;
+    std::string account_id;
+};
+
+// The stored token, or none when it must be refreshed first (then `refresh`, `endpoint`
+// and `form` are filled in).
+Result<std::optional<std::string>> read_token(const Services& services, const std::string& account_id, bool force,
+                                              Refresh& refresh, std::string& endpoint, TokenForm& form) {
     auto vault = load_vault(services);
     if (!vault) return vault.failure();
     auto found = vault->find(account_id);
     if (found == vault->end()) return fail("Conta não encontrada. Volte a ligá-la nas definições.");
-    Account& account = found->second;
+    const Account& account = found->second;
 
     // Written so that no subtraction can overflow: a stored time far in the past is just expired.
     const std::int64_t now = services.clock();
-    if (!force && account.expires_at > now && account.expires_at - now > refresh_margin) return account.access_token;
+    if (!force && account.expires_at > now && account.expires_at - now > refresh_margin) {
+        return std::optional<std::string>(account.access_token);
+    }
+    endpoint = account.provider == "google" ? services.google_token_endpoint
+                                            : microsoft_authority(services, account.tenant) + "/token";
+    form = refresh_form(account);
+    refresh.vault = std::move(*vault);
+    refresh.account_id = account_id;
+    return std::optional<std::string>();
+}
 
-    const std::string endpoint = account.provider == "google"
-                                     ? services.google_token_endpoint
-                                     : microsoft_authority(services, account.tenant) + "/token";
-    auto refreshed = post_token_request(*state.http_client, endpoint, refresh_form(account));
+Result<std::string> store_refreshed(const Services& services, Refresh& refresh, const Result<TokenResponse>& refreshed) {
+    Account& account = refresh.vault.at(refresh.account_id);
     if (!refreshed) {
         return fail("A sessão de " + account.email + " expirou (" + refreshed.error() + "). Volte a ligar a conta.");
     }
@@ -134,20 +157,41 @@ Result<std::string> token_under_lock(AppState& state, const Services& services, 
     account.expires_at = lifetime > room ? std::numeric_limits<std::int64_t>::max()
                                          : std::max<std::int64_t>(issued, 0) + static_cast<std::int64_t>(lifetime);
     // The new token goes out only once it is safely stored.
-    if (Status saved = save_vault(services, *vault); !saved) return fail(saved.error());
+    if (Status saved = save_vault(services, refresh.vault); !saved) return fail(saved.error());
     return account.access_token;
+}
+
+// The whole read-refresh-save, with vault_lock held by the caller until `finish`.
+void token_under_lock(Executor& executor, AppState& state, const Services& services, const std::string& account_id,
+                      bool force, TokenDone finish) {
+    auto refresh = std::make_shared<Refresh>();
+    std::string endpoint;
+    TokenForm form;
+    auto stored = guarded([&] { return read_token(services, account_id, force, *refresh, endpoint, form); });
+    if (!stored) return finish(stored.failure());
+    if (*stored) return finish(std::move(**stored));
+
+    post_token_request(*state.http_client, endpoint, form,
+                       [&executor, &services, refresh, finish](Result<TokenResponse> refreshed) {
+                           // Back on the workers: the vault is written where the rest of its work runs.
+                           executor.post([&services, refresh, finish, refreshed = std::move(refreshed)] {
+                               finish(guarded([&] { return store_refreshed(services, *refresh, refreshed); }));
+                           });
+                       });
 }
 
 }  // namespace
 
 void valid_access_token(Executor& executor, AppState& state, const Services& services, std::string account_id,
                         bool force, TokenDone done) {
-    state.vault_lock.acquire(executor, [&state, &services, account_id = std::move(account_id), force,
+    state.vault_lock.acquire(executor, [&executor, &state, &services, account_id = std::move(account_id), force,
                                         done = std::move(done)](FifoLock::Guard guard) {
-        Result<std::string> token = guarded([&] { return token_under_lock(state, services, account_id, force); });
-        // The caller's next step (an API request) runs without the lock.
-        guard.release();
-        done(std::move(token));
+        auto held = std::make_shared<FifoLock::Guard>(std::move(guard));
+        token_under_lock(executor, state, services, account_id, force, [held, done](Result<std::string> token) {
+            // The caller's next step (an API request) runs without the lock.
+            held->release();
+            done(std::move(token));
+        });
     });
 }
 

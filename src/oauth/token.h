@@ -43,16 +43,21 @@ std::string microsoft_authority(const Services& services, const std::optional<st
 
 Result<TokenResponse> read_token_response(std::string_view text);
 
+using TokenResponseDone = std::function<void(Result<TokenResponse>)>;
+
 // Posts `form` to `endpoint`. A status outside 200-299 fails with the status, a space
-// and the first line of the provider's message.
-Result<TokenResponse> post_token_request(http::HttpClient& client, const std::string& endpoint, const TokenForm& form);
+// and the first line of the provider's message. An endpoint that is no address fails
+// at once; the answer comes later through the client's executor.
+void post_token_request(http::HttpClient& client, const std::string& endpoint, const TokenForm& form,
+                        TokenResponseDone done);
 
 using TokenDone = std::function<void(Result<std::string>)>;
 
 // Hands `done` the access token to use now for the account, refreshed first when it is
 // about to expire or when `force`; a refreshed token is saved before it is handed out.
-// Returns at once: the work runs on `executor` under vault_lock, which is released
-// before `done` runs there. `state` and `services` must outlive the call.
+// Returns at once: the vault is read and written on `executor` under vault_lock, held
+// across the refresh request but by no thread while it waits, and released before
+// `done` runs there. `executor`, `state` and `services` must outlive the call.
 void valid_access_token(Executor& executor, AppState& state, const Services& services, std::string account_id,
                         bool force, TokenDone done);
 

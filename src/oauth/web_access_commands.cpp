@@ -10,14 +10,17 @@ namespace orvalis::oauth {
 void register_web_access_commands(Dispatcher& dispatcher, std::shared_ptr<const Services> services) {
     if (!services) services = std::make_shared<const Services>(default_services());
 
-    dispatcher.add({"http_fetch", CommandKind::async, [](Host& host, ArgReader& args) -> Result<Json> {
+    // Deferred: a request waiting for its answer holds no worker.
+    dispatcher.add({"http_fetch", CommandKind::deferred, nullptr, [](Host& host, ArgReader& args, Completion done) {
                         const auto request = args.required<http::HttpRequest>("req");
-                        if (args.failed()) return args.failure();
-                        auto response = http::http_fetch(*host.state.http_client, request);
-                        if (!response) return response.failure();
-                        return http::to_json(*response);
+                        if (args.failed()) return done(args.failure());
+                        http::http_fetch(*host.state.http_client, request,
+                                         [done](Result<http::FetchResponse> response) {
+                                             if (!response) return done(response.failure());
+                                             done(guarded([&]() -> Result<Json> { return http::to_json(*response); }));
+                                         });
                     }});
-    // Deferred: a call waiting for vault_lock holds no worker.
+    // Deferred: neither a call waiting for vault_lock nor one waiting for its answer holds a worker.
     dispatcher.add({"api_fetch", CommandKind::deferred, nullptr,
                     [services](Host& host, ArgReader& args, Completion done) {
                         const auto request = args.required<ApiRequest>("req");

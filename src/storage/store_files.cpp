@@ -89,8 +89,8 @@ FileOps& system_file_ops() {
 }
 
 fs::path temporary_path(const fs::path& target) {
-    // "~" is no character of a store name, so no document can have this name.
-    // Built by appending: GCC 12 warns (-Wrestrict) on the chained operator+ in Release.
+    // "~" is no character of a store name, so no document can have this name. Built by
+    // appending: GCC 12's -Wrestrict misreads `"." + string` in optimised builds.
     std::string name = ".";
     name += target.filename().string();
     name += '~';

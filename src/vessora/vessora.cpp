@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/guarded.h"
 #include "http/http_text.h"
 #include "oauth/service_config.h"
 #include "oauth/vault.h"
@@ -49,11 +50,11 @@ bool is_share_request(const Json& body) {
     return content != body.end() && content->is_string() && !content->get_ref<const std::string&>().empty();
 }
 
-Result<http::FetchResponse> vessora_share(http::HttpClient& client, const oauth::Services& services,
-                                          std::string_view origin, const Json& body) {
-    if (!is_share_request(body)) return fail(std::string(invalid_share_text));
+void vessora_share(http::HttpClient& client, const oauth::Services& services, std::string_view origin,
+                   const Json& body, http::FetchDone done) {
+    if (!is_share_request(body)) return done(fail(std::string(invalid_share_text)));
     auto url = http::Url::parse(std::string(origin) + std::string(share_path));
-    if (!url) return url.failure();
+    if (!url) return done(url.failure());
     // The decoded value written again: object keys in ascending byte order.
     http::Request request{"POST",
                           std::move(*url),
@@ -61,9 +62,10 @@ Result<http::FetchResponse> vessora_share(http::HttpClient& client, const oauth:
                           sorted_json_text(body),
                           std::nullopt};
     if (auto key = read_vessora_key(services)) request.headers.push_back({"Authorization", "Bearer " + *key});
-    auto answer = client.send(request);
-    if (!answer) return answer.failure();
-    return http::read_response(*answer);
+    client.send(std::move(request), [done = std::move(done)](Result<http::Answer> answer) {
+        if (!answer) return done(answer.failure());
+        done(guarded([&] { return http::read_response(*answer); }));
+    });
 }
 
 Status vessora_set_key(const oauth::Services& services, const std::optional<std::string>& key) {
@@ -99,12 +101,17 @@ void register_vessora_commands(Dispatcher& dispatcher, std::shared_ptr<const oau
     if (!services) services = std::make_shared<const oauth::Services>(oauth::default_services());
     if (origin.empty()) origin = std::string(config::vessora_origin);
 
-    dispatcher.add({"vessora_share", CommandKind::async, [services, origin](Host& host, ArgReader& args) -> Result<Json> {
+    // Deferred: the request waiting for its answer holds no worker; the key file is read
+    // on the worker that starts it.
+    dispatcher.add({"vessora_share", CommandKind::deferred, nullptr,
+                    [services, origin](Host& host, ArgReader& args, Completion done) {
                         const auto body = args.required<Json>("body");
-                        if (args.failed()) return args.failure();
-                        auto response = vessora_share(*host.state.http_client, *services, origin, body);
-                        if (!response) return response.failure();
-                        return http::to_json(*response);
+                        if (args.failed()) return done(args.failure());
+                        vessora_share(*host.state.http_client, *services, origin, body,
+                                      [done](Result<http::FetchResponse> response) {
+                                          if (!response) return done(response.failure());
+                                          done(guarded([&]() -> Result<Json> { return http::to_json(*response); }));
+                                      });
                     }});
     dispatcher.add({"vessora_set_key", CommandKind::sync, [services](Host&, ArgReader& args) -> Result<Json> {
                         const auto key = args.optional<std::string>("key");

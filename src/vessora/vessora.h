@@ -27,9 +27,10 @@ inline constexpr std::string_view invalid_key_text = "Chave de API inválida";
 bool is_share_request(const Json& body);
 
 // Posts `body` to the service at `origin`, with the stored API key as a bearer token
-// when there is one. Any status is an answer.
-Result<http::FetchResponse> vessora_share(http::HttpClient& client, const oauth::Services& services,
-                                          std::string_view origin, const Json& body);
+// when there is one. Any status is an answer. A refused body fails at once; the answer
+// comes later through the client's executor.
+void vessora_share(http::HttpClient& client, const oauth::Services& services, std::string_view origin,
+                   const Json& body, http::FetchDone done);
 
 // Stores the trimmed key sealed by the data protection; null or blank deletes it.
 Status vessora_set_key(const oauth::Services& services, const std::optional<std::string>& key);

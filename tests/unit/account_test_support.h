@@ -11,6 +11,7 @@
 
 #include "http/http_client.h"
 #include "http_test_server.h"
+#include "test_client.h"
 #include "app/app_state.h"
 #include "oauth/services.h"
 #include "oauth/vault.h"
@@ -56,10 +57,8 @@ struct AccountWorld {
     oauth::Services services = make_services(folder.path() / "config" / "user.key");
 
     AccountWorld() {
-        auto made = http::HttpClient::create(
+        client = make_test_client(
             {"orvalis-test/1", std::chrono::seconds(5), std::chrono::seconds(10), 10, test_ca_file()});
-        if (!made) throw std::runtime_error(made.error());
-        client = *made;
         state = std::make_unique<AppState>(client, false);
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/thread_pool.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,8 +32,7 @@ struct AnswerLog {
     std::condition_variable changed;
     std::vector<std::string> answered;
 
-    // Notified under the lock: the workers are never joined, and the waiter may end the
-    // test (and the log) as soon as it sees the count.
+    // Notifies under the lock: the waiter may destroy the log as soon as it sees the answer.
     void add(const std::string& name) {
         std::lock_guard guard(mutex);
         answered.push_back(name);
@@ -70,11 +71,11 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
         reply.hang = true;
         return reply;
     });
-    auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}});
+    WorkerPool workers(4);
+    auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}}, workers.context().get_executor());
     ASSERT_TRUE(client.ok());
     testing::FakeDesktop desktop;
     AppState state(*client, false);
-    WorkerPool workers(4);
     Host host{desktop, state, workers};
     Dispatcher dispatcher;
     oauth::register_web_access_commands(dispatcher);
@@ -84,9 +85,9 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
     }
-    // The write goes once the requests are held, not before the first of them connects.
-    for (int i = 0; i < 2000 && arrived.load() == 0; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_GE(arrived.load(), 1);
+    // The write goes once every request is on the wire and waiting.
+    for (int i = 0; i < 3000 && arrived.load() < 16; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(arrived.load(), 16);
     const Json write = {{"name", "settings.json"}, {"content", "{}"}};
     ASSERT_TRUE(dispatcher.dispatch(host, {"store_write", write, "main", std::make_shared<LoggedReply>(log, "write")}));
 
@@ -98,6 +99,46 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     server.reset();
     ASSERT_TRUE(log.wait_for_count(17, 60s));
     EXPECT_GE(arrived.load(), 1);
+}
+
+TEST(FileWorkTest, RequestsWaitingForAnswersHoldNoWorker) {
+    // Made first so that it outlives the workers that answer into it.
+    AnswerLog log;
+    std::atomic<int> arrived{0};
+    auto server = std::make_unique<testing::TestServer>([&](const testing::ReceivedRequest&) {
+        ++arrived;
+        testing::Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    // One general worker only: a request that held it would keep the probe from running.
+    WorkerPool workers(1);
+    auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}}, workers.context().get_executor());
+    ASSERT_TRUE(client.ok());
+    testing::FakeDesktop desktop;
+    AppState state(*client, false);
+    Host host{desktop, state, workers};
+    Dispatcher dispatcher;
+    oauth::register_web_access_commands(dispatcher);
+    dispatcher.add({"probe", CommandKind::async, [](Host&, ArgReader& args) -> Result<Json> {
+                        if (args.failed()) return args.failure();
+                        return Json(true);
+                    }});
+
+    const Json fetch = {{"req", {{"url", server->origin() + "/slow"}}}};
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
+    }
+    // Every request is on the wire and waiting before the probe is sent.
+    for (int i = 0; i < 3000 && arrived.load() < 16; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(arrived.load(), 16);
+    ASSERT_TRUE(dispatcher.dispatch(host, {"probe", Json::object(), "main", std::make_shared<LoggedReply>(log, "probe")}));
+
+    ASSERT_TRUE(log.wait_for_count(1, 30s));
+    EXPECT_EQ(log.snapshot(), std::vector<std::string>{"probe"});
+
+    server.reset();
+    ASSERT_TRUE(log.wait_for_count(17, 60s));
 }
 
 TEST(FileWorkTest, TheQuitLetsAWriteUnderWayFinishFirst) {
@@ -129,8 +170,7 @@ TEST(FileWorkTest, TheQuitWaitsForAWriteOnlySoLong) {
     std::unique_lock held(hold);
     std::atomic<bool> done{false};
     workers.post_file_work([&] {
-        // Let go of the lock before saying so: the test ends, and the lock goes, once it sees it.
-        { std::lock_guard wait(hold); }
+        std::lock_guard wait(hold);
         done = true;
     });
     // A write that never ends does not keep the program open.

@@ -7,6 +7,8 @@
 #include "http/fetch.h"
 #include "http/http_text.h"
 #include "http_test_server.h"
+#include "test_client.h"
+#include "worker_test_support.h"
 
 namespace orvalis::http {
 namespace {
@@ -20,15 +22,13 @@ using testing::TestServer;
 using namespace std::chrono_literals;
 
 std::shared_ptr<HttpClient> make_client(std::chrono::milliseconds connect = 5s, std::chrono::milliseconds whole = 10s) {
-    auto client = HttpClient::create({"orvalis-test/1", connect, whole, 10, testing::test_ca_file()});
-    EXPECT_TRUE(client) << (client ? "" : client.error());
-    return *client;
+    return testing::make_test_client({"orvalis-test/1", connect, whole, 10, testing::test_ca_file()});
 }
 
 Result<FetchResponse> fetch(HttpClient& client, std::string url, std::optional<std::string> method = std::nullopt,
                             std::vector<Header> headers = {}, std::optional<std::string> body = std::nullopt) {
     HttpRequest request{std::move(url), std::move(method), HeaderMap{std::move(headers)}, std::move(body)};
-    return http_fetch(client, request);
+    return testing::await<Result<FetchResponse>>([&](FetchDone done) { http_fetch(client, request, std::move(done)); });
 }
 
 Reply ok_text(const ReceivedRequest&) { return respond(200, "ok", {{"Content-Type", "text/plain"}}); }
@@ -281,6 +281,20 @@ TEST(HttpFetch, ReusesOneConnectionForSequentialRequests) {
         auto client = make_client();
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(fetch(*client, server.origin() + "/again"));
         EXPECT_EQ(server.connections(), 1) << (tls ? "https" : "http");
+    }
+}
+
+// Far more than one read of libcurl takes: the rest must still be seen as readable.
+TEST(HttpFetch, ReadsALargeAnswerWhole) {
+    std::string body(6 << 20, 'x');
+    for (std::size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + i / 4096 % 26);
+    for (const bool tls : {false, true}) {
+        TestServer server([&](const ReceivedRequest&) { return respond(200, body); }, tls);
+        auto client = make_client();
+        auto result = fetch(*client, server.origin() + "/large");
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->body.size(), body.size()) << (tls ? "https" : "http");
+        EXPECT_TRUE(result->body == body) << (tls ? "https" : "http");
     }
 }
 

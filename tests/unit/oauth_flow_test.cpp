@@ -10,9 +10,11 @@
 
 #include "account_test_support.h"
 #include "app/dispatcher.h"
+#include "app/worker_pool.h"
 #include "oauth/oauth_flow.h"
 #include "raw_http_client.h"
 #include "support/fake_desktop.h"
+#include "waited_reply.h"
 #include "worker_test_support.h"
 
 namespace orvalis::oauth {
@@ -571,6 +573,63 @@ TEST_F(SignInTest, RunsAsTheTwoCommands) {
     ASSERT_TRUE(answered(waiting));
     EXPECT_FALSE(waiting->ok);
     EXPECT_EQ(waiting->payload, "Ligação cancelada");
+}
+
+TEST_F(SignInTest, WaitingForTheBrowserHoldsNoWorker) {
+    // One general worker, whose event loop also runs the network waits, as in the program:
+    // a sign-in that held it would keep the probe from running.
+    WorkerPool pool(1);
+    auto client = http::HttpClient::create({"orvalis-test/1", 5s, 10s, 10, testing::test_ca_file()},
+                                           pool.context().get_executor());
+    ASSERT_TRUE(client) << client.error();
+    AppState state(*client, false);
+    Host one_worker{desktop, state, pool};
+
+    struct Case {
+        std::string name;
+        bool cancel;  // else the time limit ends it
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cancel", true, "Ligação cancelada"},
+        {"time limit", false, "Tempo esgotado à espera da autorização no browser"},
+    };
+    for (const Case& c : cases) {
+        SignInSettings chosen = settings;
+        if (!c.cancel) chosen.browser_wait_limit = 200ms;
+        Dispatcher dispatcher;
+        register_sign_in_commands(dispatcher, std::make_shared<const Services>(world.services),
+                                  std::make_shared<const SignInSettings>(chosen));
+        dispatcher.add({"probe", CommandKind::async, [](Host&, ArgReader& args) -> Result<Json> {
+                            if (args.failed()) return args.failure();
+                            return Json(true);
+                        }});
+        const auto call = [&](std::string name, Json args) {
+            auto reply = std::make_shared<testing::WaitedReply>();
+            EXPECT_TRUE(dispatcher.dispatch(one_worker, {std::move(name), std::move(args), "main", reply}));
+            return reply;
+        };
+
+        state.pending_oauth.set(std::nullopt);
+        auto connect = call("oauth_connect", Json{{"provider", "google"}, {"clientId", "c"}});
+        const OpenedPage page = next_page();
+        ASSERT_NE(page.port, 0) << c.name;
+        if (c.cancel) {
+            for (int i = 0; i < 1000 && !state.pending_oauth.get(); ++i) std::this_thread::sleep_for(5ms);
+            ASSERT_TRUE(state.pending_oauth.get()) << c.name;
+            auto probe = call("probe", Json::object());
+            ASSERT_TRUE(probe->wait()) << c.name;
+            EXPECT_TRUE(probe->ok) << c.name;
+            EXPECT_FALSE(connect->answered()) << c.name << ": the sign-in still waits for the browser";
+            auto cancel = call("oauth_cancel", Json::object());
+            ASSERT_TRUE(cancel->wait()) << c.name;
+        }
+        ASSERT_TRUE(connect->wait()) << c.name;
+        EXPECT_FALSE(connect->ok) << c.name;
+        EXPECT_EQ(connect->payload, c.text) << c.name;
+        EXPECT_EQ(approve(page), "refused") << c.name;
+    }
+    EXPECT_TRUE(world.server.requests().empty());
 }
 
 }  // namespace

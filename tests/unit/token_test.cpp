@@ -76,8 +76,10 @@ TEST(PostTokenRequest, PostsTheFormAndDecodesWithTheNamedCharset) {
         return respond(400, "{\"error\":\"x\",\"error_description\":\"conta inv\xE1lida\"}",
                        {{"Content-Type", "application/json; charset=ISO-8859-1"}});
     });
-    auto result = post_token_request(*world.client, world.services.google_token_endpoint,
-                                     {{"grant_type", "authorization_code"}, {"code", "a b&c/é"}});
+    auto result = testing::await<Result<TokenResponse>>([&](TokenResponseDone done) {
+        post_token_request(*world.client, world.services.google_token_endpoint,
+                           {{"grant_type", "authorization_code"}, {"code", "a b&c/é"}}, std::move(done));
+    });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "400 conta inválida");
     const ReceivedRequest sent = world.server.last_request();

@@ -10,6 +10,7 @@
 #include "oauth/vault.h"
 #include "oauth/web_access_commands.h"
 #include "support/fake_desktop.h"
+#include "waited_reply.h"
 #include "worker_test_support.h"
 
 namespace orvalis::oauth {
@@ -333,9 +334,11 @@ TEST(AccountCommands, AnswerThroughTheDispatcher) {
     testing::FakeExecutor executor;
     Host host{desktop, *world.state, executor};
     const auto call = [&](const std::string& name, Json args) {
-        auto reply = std::make_shared<testing::RecordingReply>();
+        auto reply = std::make_shared<testing::WaitedReply>();
         EXPECT_TRUE(dispatcher.dispatch(host, {name, std::move(args), "main", reply}));
         executor.run_posted();
+        // A request answers later, from the client's event loop.
+        EXPECT_TRUE(reply->wait()) << name;
         return reply;
     };
 

@@ -7,6 +7,8 @@
 #include "app/dispatcher.h"
 #include "oauth/vault.h"
 #include "support/fake_desktop.h"
+#include "waited_reply.h"
+#include "worker_test_support.h"
 #include "vessora/vessora.h"
 
 namespace orvalis::vessora {
@@ -27,8 +29,10 @@ struct SharingTest : ::testing::Test {
     }
 
     std::string origin() const { return world.server.origin("localhost"); }
-    Result<http::FetchResponse> share(const Json& body) {
-        return vessora_share(*world.client, world.services, origin(), body);
+    Result<http::FetchResponse> share(const Json& body, const std::string& at = {}) {
+        return testing::await<Result<http::FetchResponse>>([&](http::FetchDone done) {
+            vessora_share(*world.client, world.services, at.empty() ? origin() : at, body, std::move(done));
+        });
     }
     std::filesystem::path key_file() const { return world.folder.path() / "data" / "vessora.key"; }
     void write_key_file(std::string_view bytes) {
@@ -98,8 +102,7 @@ TEST_F(SharingTest, AnyStatusIsAnAnswerAndTransportFailuresAreTexts) {
     EXPECT_EQ(limited->content_type, std::nullopt);
 
     ASSERT_TRUE(vessora_set_key(world.services, "SECRET-KEY"));
-    auto failed = vessora_share(*world.client, world.services, "https://127.0.0.1:1",
-                                Json{{"share_type", "url"}, {"content", "https://a"}});
+    auto failed = share(Json{{"share_type", "url"}, {"content", "https://a"}}, "https://127.0.0.1:1");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().rfind("Couldn't connect to server", 0), 0u) << failed.error();
     EXPECT_EQ(failed.error().find("SECRET"), std::string::npos);
@@ -226,9 +229,11 @@ TEST_F(SharingTest, CommandsThroughTheDispatcher) {
     testing::FakeExecutor executor;
     Host host{desktop, *world.state, executor};
     const auto call = [&](const std::string& name, Json args) {
-        auto reply = std::make_shared<testing::RecordingReply>();
+        auto reply = std::make_shared<testing::WaitedReply>();
         EXPECT_TRUE(dispatcher.dispatch(host, {name, std::move(args), "main", reply}));
         executor.run_posted();
+        // A request answers later, from the client's event loop.
+        EXPECT_TRUE(reply->wait()) << name;
         EXPECT_EQ(reply->deliveries, 1) << name;
         return reply;
     };

@@ -44,11 +44,11 @@ public:
     }
 
 protected:
+    // Notifies under the lock: a task posted from another thread may end the test, and
+    // with it the pool, before a notify after the unlock returned.
     void post_impl(std::function<void()> task) override {
-        {
-            std::lock_guard guard(m_mutex);
-            m_queue.push_back(std::move(task));
-        }
+        std::lock_guard guard(m_mutex);
+        m_queue.push_back(std::move(task));
         m_wake.notify_one();
     }
     bool start_delayed_impl(std::chrono::milliseconds, std::function<void()>) override { return false; }
