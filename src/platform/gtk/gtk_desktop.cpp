@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/gtk/bridge_script.h"
+#include "platform/gtk/gl_probe.h"
 #include "platform/gtk/gtk_hotkeys.h"
 #include "platform/gtk/gtk_notify.h"
 #include "platform/gtk/gtk_tray.h"
@@ -107,6 +108,7 @@ struct GtkDesktop::Impl {
     int exit_code = 0;
     std::thread::id main_thread;
     std::unique_ptr<GtkHotkeys> hotkeys;  // made on the main thread at the first registration
+    std::shared_future<GlPolicy> gl_policy;  // found once, while the program starts
 
     bool on_main() const { return std::this_thread::get_id() == main_thread; }
 
@@ -465,6 +467,10 @@ WebKitWebView* GtkDesktop::Impl::new_view(const WindowSpec& spec, WindowRecord* 
     }
     webkit_feature_list_unref(features);
 
+    if (gl_policy.get() == GlPolicy::never) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+
     const bool automated = options.automation && spec.label == "main";
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ensure_context(),
                                               "user-content-manager", content, "settings", settings,
@@ -712,6 +718,8 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options) : m_impl(std::make_unique<Impl
     m_impl->self = this;
     m_impl->options = std::move(options);
     m_impl->main_thread = std::this_thread::get_id();
+    // Asked now, while the rest of the start-up runs; the first web view waits for it.
+    m_impl->gl_policy = find_gl_policy();
 }
 
 GtkDesktop::~GtkDesktop() = default;
