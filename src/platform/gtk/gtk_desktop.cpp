@@ -235,12 +235,17 @@ protected:
                      trim_after = m_trim_after]() mutable {
             const bool large = text->size() >= large_reply_bytes;
             if (alive->load()) {
-                JSCContext* context = jsc_value_get_context(value);
+                // A large answer is built in a context of its own, dropped with all its
+                // memory once the answer is on its way; in the shared one, its copy
+                // would stay until that context's next collection.
+                JSCContext* own = large ? jsc_context_new() : nullptr;
+                JSCContext* context = own ? own : jsc_value_get_context(value);
                 JSCValue* result = plain ? answer_object(context, ok, *text) : jsc_value_new_string(context, text->c_str());
                 // JSC holds its own copy now.
                 text.reset();
                 webkit_script_message_reply_return_value(reply, result);
                 g_object_unref(result);
+                if (own) g_object_unref(own);
             }
             text.reset();
             webkit_script_message_reply_unref(reply);
