@@ -137,6 +137,8 @@ const rows = results.map((list) => ({
 const [bare, empty, big] = rows;
 const ratio = (a, b) => (a / b).toFixed(2);
 console.log(`desktop, median of ${RUNS} (variants taking turns; a loaded machine moves the times, read the ratios):`);
+// Both sides take the same GL policy: found from the renderer, or ORVALIS_GL_POLICY.
+console.log(`  GL policy, both sides: ${process.env.ORVALIS_GL_POLICY ?? "from the GL renderer (software: never)"}`);
 for (const [v, variant] of variants.entries()) {
   const r = rows[v];
   console.log(`  ${variant.name.padEnd(30)} exec -> shown ${r.startup.toFixed(0).padStart(6)} ms   idle PSS ${r.pss.toFixed(0).padStart(4)} MiB (anonymous + shared ${r.anon.toFixed(0)} MiB)`);

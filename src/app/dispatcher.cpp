@@ -22,9 +22,9 @@ std::string command_not_found_text(std::string_view name) {
 
 namespace {
 
-void answer(platform::CallReply& reply, const Result<Json>& result) {
+void answer(platform::CallReply& reply, Result<Json>&& result) {
     if (result) {
-        reply.resolve(*result);
+        reply.resolve(std::move(*result));
     } else {
         reply.reject(result.error());
     }
@@ -36,7 +36,7 @@ void run_command(const CommandSpec& spec, Host& host, const platform::CommandCal
     try {
         ArgReader args(spec.name, call.args);
         if (spec.kind == CommandKind::deferred) {
-            spec.deferred(host, args, [reply = call.reply](Result<Json> result) { answer(*reply, result); });
+            spec.deferred(host, args, [reply = call.reply](Result<Json> result) { answer(*reply, std::move(result)); });
         } else {
             answer(*call.reply, spec.handler(host, args));
         }

@@ -23,16 +23,24 @@ public:
     virtual ~CallReply() = default;
 
     void resolve(const Json& value) { send(true, value); }
+    // Hands the answer's buffers over: a large document is never copied on its way out.
+    void resolve(Json&& value) { send(true, std::move(value)); }
     void reject(const std::string& text) { send(false, Json(text)); }
     bool answered() const { return m_answered.load(); }
 
 protected:
     virtual void deliver_impl(bool ok, const Json& payload) = 0;
+    // For backends that can keep the payload without copying it.
+    virtual void deliver_owned(bool ok, Json&& payload) { deliver_impl(ok, payload); }
 
 private:
     void send(bool ok, const Json& payload) {
         if (m_answered.exchange(true)) return;
         deliver_impl(ok, payload);
+    }
+    void send(bool ok, Json&& payload) {
+        if (m_answered.exchange(true)) return;
+        deliver_owned(ok, std::move(payload));
     }
 
     std::atomic<bool> m_answered{false};

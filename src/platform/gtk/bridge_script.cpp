@@ -7,10 +7,12 @@ const char* const bridge_script = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvalis;
   if (!handler || window.orvalisHost) return;
 
-  // Every answer comes back as JSON text {ok, value} or {ok: false, error}; a host
+  // Every answer is {ok, value} or {ok: false, error}: as an object when it carries a
+  // text (a stored document arrives as the string itself), else as JSON text. A host
   // failure rejects with the failure text itself.
   const call = async (message) => {
-    const answer = JSON.parse(await handler.postMessage(message));
+    const raw = await handler.postMessage(message);
+    const answer = typeof raw === "string" ? JSON.parse(raw) : raw;
     if (answer.ok) return answer.value;
     throw answer.error;
   };

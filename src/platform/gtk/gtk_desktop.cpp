@@ -4,13 +4,19 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/gtk/bridge_script.h"
+#include "platform/gtk/gl_probe.h"
 #include "platform/gtk/gtk_hotkeys.h"
 #include "platform/gtk/gtk_notify.h"
 #include "platform/gtk/gtk_tray.h"
@@ -18,6 +24,7 @@
 #include "platform/gtk/x11_theme.h"
 #include "platform/bridge_message.h"
 #include "platform/shell.h"
+#include "core/utf8.h"
 
 namespace orvalis::platform::gtk {
 
@@ -101,6 +108,7 @@ struct GtkDesktop::Impl {
     int exit_code = 0;
     std::thread::id main_thread;
     std::unique_ptr<GtkHotkeys> hotkeys;  // made on the main thread at the first registration
+    std::shared_future<GlPolicy> gl_policy;  // found once, while the program starts
 
     bool on_main() const { return std::this_thread::get_id() == main_thread; }
 
@@ -143,6 +151,45 @@ struct GtkDesktop::Impl {
 
 namespace {
 
+// Answers of this size or more are followed by handing the freed heap back.
+constexpr std::size_t large_reply_bytes = 1u << 20;
+
+// After a large answer the heap holds megabytes that are free but still mapped: glibc
+// keeps freed memory for later allocations. Trimming walks every arena, so it runs
+// on a short thread of its own, at most one at a time.
+void release_freed_heap() {
+    static std::atomic<bool> running{false};
+    if (running.exchange(true)) return;
+    try {
+        std::thread([] {
+            malloc_trim(0);
+            running = false;
+        }).detach();
+    } catch (const std::system_error&) {
+        running = false;
+    }
+}
+
+// {ok, value} or {ok: false, error} with a string, built as script values.
+JSCValue* answer_object(JSCContext* context, bool ok, const std::string& text) {
+    JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* flag = jsc_value_new_boolean(context, ok);
+    JSCValue* string = nullptr;
+    if (text.empty()) {
+        string = jsc_value_new_string(context, "");
+    } else {
+        // Sized, not NUL-terminated: U+0000 inside the text stays.
+        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+        string = jsc_value_new_string_from_bytes(context, bytes);
+        g_bytes_unref(bytes);
+    }
+    jsc_value_object_set_property(object, "ok", flag);
+    jsc_value_object_set_property(object, ok ? "value" : "error", string);
+    g_object_unref(flag);
+    g_object_unref(string);
+    return object;
+}
+
 // Answers one bridge call; the answer is carried to the main thread and dropped when
 // the calling window is gone.
 class GtkCallReply final : public CallReply {
@@ -168,20 +215,42 @@ public:
     }
 
 protected:
-    void deliver_impl(bool ok, const Json& payload) override {
-        Json answer = {{"ok", ok}, {ok ? "value" : "error", payload}};
-        std::string text = to_script_json(answer);
+    void deliver_impl(bool ok, const Json& payload) override { deliver_owned(ok, Json(payload)); }
+
+    void deliver_owned(bool ok, Json&& payload) override {
+        // A text (a stored document, a failure) goes as a string value of its own, so it
+        // is neither escaped into JSON nor parsed again by the page; the rest as JSON
+        // text. Invalid UTF-8 takes the JSON road, which writes U+FFFD for it.
+        auto text = std::make_shared<std::string>();
+        const bool plain = payload.is_string() && is_valid_utf8(payload.get_ref<const std::string&>());
+        if (plain) {
+            *text = std::move(payload.get_ref<std::string&>());
+        } else {
+            *text = to_script_json(Json{{"ok", ok}, {ok ? "value" : "error", std::move(payload)}});
+        }
+        payload = nullptr;
         JSCValue* value = std::exchange(m_value, nullptr);
         WebKitScriptMessageReply* reply = std::exchange(m_reply, nullptr);
-        auto alive = m_alive;
-        auto send = [value, reply, alive, text = std::move(text)] {
+        auto send = [value, reply, alive = m_alive, text = std::move(text), ok, plain,
+                     trim_after = m_trim_after]() mutable {
+            const bool large = text->size() >= large_reply_bytes;
             if (alive->load()) {
-                JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+                // A large answer is built in a context of its own, dropped with all its
+                // memory once the answer is on its way; in the shared one, its copy
+                // would stay until that context's next collection.
+                JSCContext* own = large ? jsc_context_new() : nullptr;
+                JSCContext* context = own ? own : jsc_value_get_context(value);
+                JSCValue* result = plain ? answer_object(context, ok, *text) : jsc_value_new_string(context, text->c_str());
+                // JSC holds its own copy now.
+                text.reset();
                 webkit_script_message_reply_return_value(reply, result);
                 g_object_unref(result);
+                if (own) g_object_unref(own);
             }
+            text.reset();
             webkit_script_message_reply_unref(reply);
             g_object_unref(value);
+            if (large || trim_after) release_freed_heap();
         };
         if (m_owner->on_main()) {
             send();
@@ -190,7 +259,12 @@ protected:
         }
     }
 
+public:
+    // The call itself was large: its message is freed once it is answered.
+    void trim_after_answer() { m_trim_after = true; }
+
 private:
+    bool m_trim_after = false;
     GtkDesktop::Impl* m_owner;
     std::shared_ptr<std::atomic<bool>> m_alive;
     JSCValue* m_value;
@@ -398,6 +472,10 @@ WebKitWebView* GtkDesktop::Impl::new_view(const WindowSpec& spec, WindowRecord* 
     }
     webkit_feature_list_unref(features);
 
+    if (gl_policy.get() == GlPolicy::never) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+
     const bool automated = options.automation && spec.label == "main";
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ensure_context(),
                                               "user-content-manager", content, "settings", settings,
@@ -507,7 +585,10 @@ void GtkDesktop::Impl::handle_message(WindowRecord* record, JSCValue* value, Web
     }
     char* text = jsc_value_to_json(value, 0);
     Result<BridgeMessage> parsed = fail(std::string(invalid_message_text));
-    if (text) parsed = parse_bridge_message(text);
+    if (text) {
+        parsed = parse_bridge_message(text);
+        if (std::strlen(text) >= large_reply_bytes) answer->trim_after_answer();
+    }
     g_free(text);
     if (!parsed) {
         answer->reject(parsed.error());
@@ -642,6 +723,8 @@ GtkDesktop::GtkDesktop(GtkDesktopOptions options) : m_impl(std::make_unique<Impl
     m_impl->self = this;
     m_impl->options = std::move(options);
     m_impl->main_thread = std::this_thread::get_id();
+    // Asked now, while the rest of the start-up runs; the first web view waits for it.
+    m_impl->gl_policy = find_gl_policy();
 }
 
 GtkDesktop::~GtkDesktop() = default;
