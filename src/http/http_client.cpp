@@ -203,6 +203,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
     std::map<curl_socket_t, std::shared_ptr<Watch>> watches;
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;
     bool closing = false;
+    // libcurl asked to be called again at once; see on_timer.
+    bool act_now = false;
 
     Impl(HttpClientSettings chosen, asio::any_io_executor executor)
         : settings(std::move(chosen)), io(std::move(executor)), strand(asio::make_strand(io)), timer(strand) {}
@@ -257,11 +259,12 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
             impl.timer.cancel();
             return 0;
         }
-        // Never calls libcurl from here: the expiry comes through the strand. "Now",
-        // which libcurl asks for at each step of a transfer, skips the timer's round trip.
+        // Never calls libcurl from here. "Now", which libcurl asks for at each step of a
+        // transfer, is answered as soon as the call that asked returns (we are on the
+        // strand: libcurl is only called from there), without a trip through the loop.
         if (timeout_ms == 0) {
             impl.timer.cancel();
-            asio::post(impl.strand, [self = impl.shared_from_this()] { self->act(CURL_SOCKET_TIMEOUT, 0); });
+            impl.act_now = true;
             return 0;
         }
         impl.timer.expires_after(std::chrono::milliseconds(timeout_ms));
@@ -318,8 +321,23 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
     void act(curl_socket_t socket, int bits, const std::shared_ptr<Watch>& watch = nullptr) {
         int running = 0;
         curl_multi_socket_action(multi, socket, bits, &running);
+        act_on_timeouts();
         finish_done();
         if (watch && !watch->removed) arm(watch);
+    }
+
+    // Runs the time-outs libcurl asked for "now" during the last call. A few rounds
+    // here; should it keep asking, the rest goes through the loop so others get a turn.
+    void act_on_timeouts() {
+        int running = 0;
+        for (int round = 0; act_now && round < 8; ++round) {
+            act_now = false;
+            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        if (act_now) {
+            act_now = false;
+            asio::post(strand, [self = shared_from_this()] { self->act(CURL_SOCKET_TIMEOUT, 0); });
+        }
     }
 
     void finish_done() {
@@ -351,6 +369,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
         }
         // libcurl asks for its first time-out from within the add.
         transfers.emplace(handle, std::move(transfer));
+        act_on_timeouts();
+        finish_done();
     }
 };
 
