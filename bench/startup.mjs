@@ -215,5 +215,7 @@ const brotli = (name) => brotliCompressSync(readFileSync(join(dist, "assets", na
 const sizes = Object.fromEntries(assets.map((name) => [name, brotli(name)]));
 console.log("scripts, brotli bytes:");
 for (const [name, size] of Object.entries(sizes).sort((a, b) => b[1] - a[1])) console.log(`  ${name.padEnd(36)} ${size}`);
-const startScripts = Object.entries(sizes).filter(([name]) => /^(main|jsx-runtime)-/.test(name)).reduce((n, [, size]) => n + size, 0);
+// What the start page loads: its module script and the chunks it preloads, whatever they are named.
+const startNames = [...readFileSync(join(dist, "index.html"), "utf8").matchAll(/(?:src|href)="\/assets\/([^"]+\.js)"/g)].map((m) => m[1]);
+const startScripts = startNames.reduce((n, name) => n + (sizes[name] ?? 0), 0);
 console.log(`  main + shared: ${startScripts} (budget <= ${targets.brotliBudget})`);
