@@ -60,17 +60,33 @@ private:
     std::string m_name;
 };
 
+// A server that never answers, counting the requests that reach it.
+struct HangingServer {
+    std::atomic<int> arrived{0};
+    std::unique_ptr<testing::TestServer> server =
+        std::make_unique<testing::TestServer>([this](const testing::ReceivedRequest&) {
+            ++arrived;
+            testing::Reply reply;
+            reply.hang = true;
+            return reply;
+        });
+};
+
+// Sends sixteen fetches to the server and waits until every one is on the wire and waiting.
+void send_held_fetches(Dispatcher& dispatcher, Host& host, AnswerLog& log, HangingServer& hanging) {
+    const Json fetch = {{"req", {{"url", hanging.server->origin() + "/slow"}}}};
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
+    }
+    for (int i = 0; i < 3000 && hanging.arrived.load() < 16; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(hanging.arrived.load(), 16);
+}
+
 TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     testing::TempHome home;
     // Made first so that it outlives the workers that answer into it.
     AnswerLog log;
-    std::atomic<int> arrived{0};
-    auto server = std::make_unique<testing::TestServer>([&](const testing::ReceivedRequest&) {
-        ++arrived;
-        testing::Reply reply;
-        reply.hang = true;
-        return reply;
-    });
+    HangingServer hanging;
     WorkerPool workers(4);
     auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}}, workers.context().get_executor());
     ASSERT_TRUE(client.ok());
@@ -81,13 +97,9 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     oauth::register_web_access_commands(dispatcher);
     storage::register_storage_commands(dispatcher);
 
-    const Json fetch = {{"req", {{"url", server->origin() + "/slow"}}}};
-    for (int i = 0; i < 16; ++i) {
-        ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
-    }
     // The write goes once every request is on the wire and waiting.
-    for (int i = 0; i < 3000 && arrived.load() < 16; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(arrived.load(), 16);
+    send_held_fetches(dispatcher, host, log, hanging);
+    if (::testing::Test::HasFatalFailure()) return;
     const Json write = {{"name", "settings.json"}, {"content", "{}"}};
     ASSERT_TRUE(dispatcher.dispatch(host, {"store_write", write, "main", std::make_shared<LoggedReply>(log, "write")}));
 
@@ -96,21 +108,15 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     EXPECT_EQ(testing::read_file(home.data / "pt.orvalis.desktop" / "settings.json"), "{}");
 
     // The held requests end when their server goes; every task is done before the host goes.
-    server.reset();
+    hanging.server.reset();
     ASSERT_TRUE(log.wait_for_count(17, 60s));
-    EXPECT_GE(arrived.load(), 1);
+    EXPECT_GE(hanging.arrived.load(), 1);
 }
 
 TEST(FileWorkTest, RequestsWaitingForAnswersHoldNoWorker) {
     // Made first so that it outlives the workers that answer into it.
     AnswerLog log;
-    std::atomic<int> arrived{0};
-    auto server = std::make_unique<testing::TestServer>([&](const testing::ReceivedRequest&) {
-        ++arrived;
-        testing::Reply reply;
-        reply.hang = true;
-        return reply;
-    });
+    HangingServer hanging;
     // One general worker only: a request that held it would keep the probe from running.
     WorkerPool workers(1);
     auto client = http::HttpClient::create({"orvalis-test/1", 5s, 60s, 10, {}}, workers.context().get_executor());
@@ -125,19 +131,15 @@ TEST(FileWorkTest, RequestsWaitingForAnswersHoldNoWorker) {
                         return Json(true);
                     }});
 
-    const Json fetch = {{"req", {{"url", server->origin() + "/slow"}}}};
-    for (int i = 0; i < 16; ++i) {
-        ASSERT_TRUE(dispatcher.dispatch(host, {"http_fetch", fetch, "main", std::make_shared<LoggedReply>(log, "fetch")}));
-    }
     // Every request is on the wire and waiting before the probe is sent.
-    for (int i = 0; i < 3000 && arrived.load() < 16; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(arrived.load(), 16);
+    send_held_fetches(dispatcher, host, log, hanging);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(dispatcher.dispatch(host, {"probe", Json::object(), "main", std::make_shared<LoggedReply>(log, "probe")}));
 
     ASSERT_TRUE(log.wait_for_count(1, 30s));
     EXPECT_EQ(log.snapshot(), std::vector<std::string>{"probe"});
 
-    server.reset();
+    hanging.server.reset();
     ASSERT_TRUE(log.wait_for_count(17, 60s));
 }
 

@@ -633,12 +633,16 @@ describe("a large event cache", () => {
   };
   const settingsDoc = JSON.stringify({ sources: [microsoft, { id: "ics-a", kind: "ics" }, { id: "ics-b", kind: "ics" }] });
   const docsOf = (cache: string) => ({ "settings.json": settingsDoc, "events-cache.json": cache });
+  /** The lists a load of the whole cache in one step gives. */
+  const loadedAtOnce = async (text: string) => {
+    const whole = setup(docsOf(text), { sliceFrom: Number.POSITIVE_INFINITY }, cursor);
+    await whole.loadStores();
+    return whole.store.getState().eventsBySource;
+  };
 
   it("shows the events near the cursor first, then all of them in stored order, as a load at once does", async () => {
     const text = cacheDocument();
-    const whole = setup(docsOf(text), { sliceFrom: Number.POSITIVE_INFINITY }, cursor);
-    await whole.loadStores();
-    const full = whole.store.getState().eventsBySource;
+    const full = await loadedAtOnce(text);
 
     const run = tasks();
     const sliced = setup(docsOf(text), { sliceFrom: 100, sliceSize: 37, later: run.later }, cursor);
@@ -681,9 +685,7 @@ describe("a large event cache", () => {
 
   it("completes the rest before a change of the cache, and keeps a list replaced by a synchronisation", async () => {
     const text = cacheDocument();
-    const whole = setup(docsOf(text), { sliceFrom: Number.POSITIVE_INFINITY }, cursor);
-    await whole.loadStores();
-    const full = whole.store.getState().eventsBySource;
+    const full = await loadedAtOnce(text);
 
     const run = tasks();
     const app = setup(docsOf(text), { sliceFrom: 100, later: run.later }, cursor);
