@@ -27,8 +27,10 @@ test-host:
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 
 # The unit tests under ASan + UBSan, then under ThreadSanitizer.
+# The sanitizer builds compile their sources in batches (unity build): a third of the
+# time on two cores. The plain build keeps one file per unit, so each still stands alone.
 test-sanitize:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 	cmake --build build-asan -j$(JOBS) --target orvalis_unit_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory test-tsan
@@ -38,7 +40,7 @@ test-sanitize:
 # 28 bits, so there the tests run without address randomisation.
 TSAN_RUN = $(shell [ "$$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ] && echo setarch $$(uname -m) -R)
 test-tsan:
-	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_TSAN=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 	cmake --build build-tsan -j$(JOBS) --target orvalis_unit_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_RUN) ctest --test-dir build-tsan --output-on-failure -j$(JOBS)
 

@@ -11,9 +11,9 @@
 
 namespace orvalis::http {
 
-namespace {
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+namespace {
 
 // The White_Space property: U+0009-000D, U+0020, U+0085, U+00A0, U+1680, U+2000-200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.

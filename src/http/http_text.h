@@ -6,6 +6,9 @@
 
 namespace orvalis::http {
 
+// The lower case of an ASCII letter; any other byte as it is.
+char ascii_lower(char c);
+
 // An HTTP token (a method or a header name): one or more letters, digits or
 // ! # $ % & ' * + - . ^ _ ` | ~.
 bool is_method_token(std::string_view text);

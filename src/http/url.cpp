@@ -2,12 +2,13 @@
 
 #include <curl/curl.h>
 
+#include "http/http_text.h"
+
 namespace orvalis::http {
 
 namespace {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string take_part(CURLU* handle, CURLUPart part) {
     char* text = nullptr;
