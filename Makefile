@@ -13,8 +13,9 @@ setup:
 web: setup
 	cd web && npm run build --silent
 
+# Sources are compiled in batches (unity build), as for the sanitizer builds below.
 build: web
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_UNITY_BUILD=ON >/dev/null
 	cmake --build build -j$(JOBS)
 
 run: build
@@ -27,8 +28,8 @@ test-host:
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 
 # The unit tests under ASan + UBSan, then under ThreadSanitizer.
-# The sanitizer builds compile their sources in batches (unity build): a third of the
-# time on two cores. The plain build keeps one file per unit, so each still stands alone.
+# The builds compile their sources in batches (unity build): about a third of the time on
+# two cores. `cmake -S . -B <dir>` without the option builds one file per unit.
 test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 	cmake --build build-asan -j$(JOBS) --target orvalis_unit_tests

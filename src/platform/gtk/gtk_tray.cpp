@@ -53,7 +53,7 @@ void report(GtkTray::Impl* impl, TrayPointer kind, guint button) {
     if (impl->spec.on_icon) impl->spec.on_icon(TrayIconEvent{kind, button_of(button)});
 }
 
-gboolean on_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+gboolean on_icon_button_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
     auto* impl = static_cast<GtkTray::Impl*>(data);
     if (event->type == GDK_BUTTON_PRESS) {
         report(impl, TrayPointer::press, event->button);
@@ -133,7 +133,7 @@ Result<std::unique_ptr<GtkTray>> GtkTray::create(TraySpec spec) {
     if (image) g_object_unref(image);
     if (!raw->icon) return fail("the notification-area icon could not be created");
     gtk_status_icon_set_tooltip_text(raw->icon, raw->spec.tooltip.c_str());
-    g_signal_connect(raw->icon, "button-press-event", G_CALLBACK(on_button_press), raw);
+    g_signal_connect(raw->icon, "button-press-event", G_CALLBACK(on_icon_button_press), raw);
     g_signal_connect(raw->icon, "button-release-event", G_CALLBACK(on_button_release), raw);
     g_signal_connect(raw->icon, "popup-menu", G_CALLBACK(on_popup_menu), raw);
     gtk_status_icon_set_visible(raw->icon, TRUE);
