@@ -253,7 +253,10 @@ TEST(HttpFetch, TimesOutConnectingToAListenerThatNeverAccepts) {
     auto client = make_client(200ms, 10s);
     auto result = fetch(*client, "http://127.0.0.1:" + std::to_string(listener.port()) + "/");
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("Failed to connect"), std::string::npos) << result.error();
+    // libcurl names the connect phase one way or the other, by which of its timers fires first.
+    const bool connecting = result.error().find("Failed to connect") != std::string::npos ||
+                            result.error().find("Connection timeout") != std::string::npos;
+    EXPECT_TRUE(connecting) << result.error();
     EXPECT_NE(result.error().find("Timeout was reached"), std::string::npos) << result.error();
 }
 
