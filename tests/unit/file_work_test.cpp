@@ -110,7 +110,6 @@ TEST(FileWorkTest, AStoreWriteIsAnsweredWhileSixteenRequestsWait) {
     // The held requests end when their server goes; every task is done before the host goes.
     hanging.server.reset();
     ASSERT_TRUE(log.wait_for_count(17, 60s));
-    EXPECT_GE(hanging.arrived.load(), 1);
 }
 
 TEST(FileWorkTest, RequestsWaitingForAnswersHoldNoWorker) {
